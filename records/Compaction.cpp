@@ -1,0 +1,106 @@
+#include "records/Compaction.h"
+
+#include "records/PatientStoreDb.h"
+#include "text/Clock.h"
+#include "text/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlcipher/sqlite3.h>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+qint64 countRows(sqlite3 *db)
+{
+    storedb::Statement count(db, "SELECT count(*) FROM PatientsData");
+    count.next();
+    return count.int64(0);
+}
+
+// Exports the open database into `temporary` (created owner-only) and proves the copy by
+// opening it with the password and counting its records.
+void exportInto(sqlite3 *source, const QString &temporary)
+{
+    storedb::createOwnerOnlyFile(temporary);
+    storedb::exportEncrypted(source, temporary);
+    sqlite3 *copy = storedb::openKeyed(temporary);
+    try {
+        if (countRows(copy) != countRows(source))
+            throw Error(tr("导出的记录数与原库不符"));
+    } catch (...) {
+        storedb::closeQuietly(copy);
+        throw;
+    }
+    storedb::closeQuietly(copy);
+}
+
+} // namespace
+
+QString compactionStamp(const QString &dateTimeText)
+{
+    return dateTimeText.mid(0, 4) + dateTimeText.mid(5, 2) + dateTimeText.mid(8, 2) + dateTimeText.mid(11, 2) +
+           dateTimeText.mid(14, 2) + dateTimeText.mid(17, 2);
+}
+
+void compactDatabase(const QString &dataFolder, const QDateTime &now)
+{
+    QString folder = dataFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    const QString database = folder + QStringLiteral("Quillcase.dat");
+    const QString temporary = folder + QStringLiteral("tmp.dat");
+    const QString backup = folder + compactionStamp(text::dateTimeText(now)) + QStringLiteral(".bak");
+    // Messages name the files as the user sees them below the program: data/Quillcase.dat.
+    const QString shownFolder = QDir(folder).dirName() + QLatin1Char('/');
+    const QString shownDatabase = shownFolder + QStringLiteral("Quillcase.dat");
+    const QString shownTemporary = shownFolder + QStringLiteral("tmp.dat");
+    const QString shownBackup = shownFolder + QFileInfo(backup).fileName();
+
+    sqlite3 *source = nullptr;
+    try {
+        source = storedb::openKeyed(database);
+    } catch (const Error &error) {
+        throw Error(tr("压缩失败：无法打开 %1：%2。没有改动任何文件").arg(shownDatabase, error.message()));
+    }
+    // A tmp.dat left by an earlier run is an older copy (or a broken part) of the database that
+    // has just opened, so it is removed rather than making the export fail. (Were the database
+    // missing, tmp.dat could be the one good copy; the open above has refused that case.)
+    const QFileInfo leftover(temporary);
+    if (leftover.exists() || leftover.isSymLink()) {
+        if (!QFile::remove(temporary) || QFileInfo(temporary).exists()) {
+            storedb::closeQuietly(source);
+            throw Error(tr("压缩失败：上次压缩留下的 %1 无法删除。没有改动任何文件，数据库仍是 %2")
+                            .arg(shownTemporary, shownDatabase));
+        }
+        QFile::remove(temporary + QStringLiteral("-journal"));
+    }
+
+    try {
+        exportInto(source, temporary);
+        storedb::closeQuietly(source);
+    } catch (const Error &error) {
+        storedb::closeQuietly(source);
+        QFile::remove(temporary);
+        QFile::remove(temporary + QStringLiteral("-journal"));
+        throw Error(tr("压缩失败：导出到 %1 时出错：%2。数据库未改动，仍是 %3")
+                        .arg(shownTemporary, error.message(), shownDatabase));
+    }
+
+    if (const int error = storedb::renameNoReplace(database, backup)) {
+        throw Error(tr("压缩失败：无法把 %1 改名为 %2：%3。数据库未改动，仍是 %1，压缩后的文件是 %4")
+                        .arg(shownDatabase, shownBackup, storedb::systemReason(error), shownTemporary));
+    }
+    if (const int error = storedb::renameNoReplace(temporary, database)) {
+        storedb::syncFolder(folder);
+        throw Error(tr("压缩失败：无法把 %1 改名为 %2：%3。数据库现在是 %4，压缩后的文件是 %1")
+                        .arg(shownTemporary, shownDatabase, storedb::systemReason(error), shownBackup));
+    }
+    storedb::syncFolder(folder);
+}
