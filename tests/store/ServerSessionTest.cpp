@@ -5,7 +5,9 @@
 #include "records/RecordSession.h"
 #include "text/Error.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 using servertest::WardDatabase;
 using State = RecordSession::State;
@@ -80,6 +82,51 @@ TEST_F(ServerSessionTest, ANewRecordForAnOpenBedIsRefusedWithItsEditsKept)
     m_li->userChange(column("Bed"), QStringLiteral("8"));
     m_li->post();
     EXPECT_EQ(m_zhangStore->recordCount(), 2);
+}
+
+// The connection lost while a doctor writes (here cut by the server): the post fails with
+// the connection message and keeps every edit, and the same post succeeds once the server
+// answers again. The announcements missed meanwhile make the list be read again.
+TEST_F(ServerSessionTest, APostThatFailsOnALostConnectionKeepsItsEditsAndSucceedsWhenRetried)
+{
+    const auto cutLi = [this] {
+        pg::Connection superuser = m_ward->superuser();
+        pg::exec(superuser.get(), "SELECT pg_terminate_backend($1)",
+                 {QByteArray::number(PQbackendPID(m_liStore->connection()))});
+    };
+    cutLi();
+    m_li->userChange(column("complaint"), QStringLiteral("断线时写的"));
+    try {
+        m_li->post();
+        ADD_FAILURE() << "post on a lost connection reported as stored";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("无法连接病区服务器……"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(m_li->state(), State::Edit);
+    EXPECT_EQ(m_li->value(column("complaint")), QStringLiteral("断线时写的"));
+    m_li->post();
+    EXPECT_EQ(m_zhangStore->loadRecord(m_id)[column("complaint")], QStringLiteral("断线时写的"));
+
+    // Connected again, the store says announcements may have been missed.
+    const std::vector<qint64> afterRetry = m_liStore->takeChangedRecords();
+    EXPECT_NE(std::find(afterRetry.begin(), afterRetry.end(), PatientStoreInterface::anyRecord), afterRetry.end());
+
+    // A record stored while this desktop was away is not announced to it; the store says
+    // so once it is connected again, without any statement of the doctor's.
+    cutLi();
+    m_zhangStore->insertRecord({{column("Bed"), QStringLiteral("9")}});
+    std::vector<qint64> heard;
+    for (int attempt = 0; attempt < 20 && heard.empty(); ++attempt) {
+        try {
+            heard = m_liStore->takeChangedRecords();
+        } catch (const Error &) {
+        }
+        if (heard.empty())
+            QThread::msleep(100);
+    }
+    EXPECT_FALSE(heard.empty());
+    m_li->refreshList();
+    EXPECT_EQ(m_li->rowCount(), 2);
 }
 
 } // namespace
