@@ -11,7 +11,7 @@ echo "Building Quillcase (a few minutes the first time)…"
 # the manual pages. make's own percentages show how far it is.
 if ! cmake --build "$QC_BUILD" -j"$(nproc)" \
     --target quillcase quillcase-initdb quillcase-ward quillcase-help quillcase-man |
-    awk '/^\[ *[0-9]+%\] (Building|Linking)/ { print; fflush() }'; then
+    sed -u -n -E '/^\[ *[0-9]+%\] (Building|Linking)/p'; then
     echo "构建失败，未安装任何文件。请看上面的编译信息。" >&2
     exit 1
 fi
