@@ -4,10 +4,10 @@
 #include "app/InstanceGuard.h"
 #include "app/TForm1.h"
 #include "app/Translations.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
-#include "records/InterfaceFont.h"
 #include "text/Error.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/InterfaceFont.h"
 
 #include <QApplication>
 #include <QDir>
