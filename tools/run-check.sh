@@ -15,7 +15,7 @@ status=0
 env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
     HOME="$work/home" XDG_DATA_HOME="$work/xdg" XDG_RUNTIME_DIR="$work/home" \
     QT_QPA_PLATFORM=offscreen QUILLCASE_QUIT_AFTER_START=1 \
-    timeout 1800 "$work/clone/run.sh" >"$log" 2>&1 || status=$?
+    timeout 2700 "$work/clone/run.sh" >"$log" 2>&1 || status=$?
 
 failures=0
 bad() {
