@@ -13,8 +13,14 @@ constexpr int version = 1;
 // besides manage doctors, delete records and restore.
 constexpr const char *doctorRole = "quillcase_doctor";
 constexpr const char *adminRole = "quillcase_admin";
+// Owns the one function that writes the trail for the doctors; may add trail rows and nothing
+// else, and no one signs in as it or is a member of it.
+constexpr const char *trailWriterRole = "quillcase_trail_writer";
 // The channel on which every stored record is announced (payload: its record id).
 constexpr const char *changeChannel = "quillcase_records";
+// The setting a ward restore writes (a value of its own each time) and announces on the
+// channel as "0:<value>", so that a desktop can tell a real restore from a message anyone sent.
+constexpr const char *lastRestoreSetting = "LastRestore";
 // The index that keeps one record per bed among the records not archived.
 constexpr const char *openBedIndex = "PatientsOpenBed";
 // The error code the server raises for a change to an archived record.
