@@ -1,10 +1,10 @@
 #include "builders/TSymptoms.h"
-#include "records/ScreenFit.h"
 #include "builders/BuilderControls.h"
 #include "builders/SymptomComposition.h"
 #include "builders/SymptomTable.h"
-#include "records/ErrorBox.h"
 #include "text/SharedValues.h"
+#include "ui/ErrorBox.h"
+#include "ui/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,10 +1,10 @@
 #include "phrases/DifferentialBox.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/Sections.h"
 #include "phrases/TemplateEditor.h"
-#include "records/ErrorBox.h"
 #include "text/PhraseFile.h"
 #include "text/SharedValues.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/ErrorBox.h"
 
 DifferentialBox::DifferentialBox(DropDownComboBox *box, TemplateEditor *editor, QObject *parent)
     : QObject(parent), m_box(box), m_editor(editor)

@@ -1,10 +1,10 @@
 #include "phrases/TemplateEditor.h"
 #include "phrases/PhraseMemo.h"
 #include "phrases/TemplateEditorTab.h"
-#include "records/ErrorBox.h"
-#include "records/FileListBox.h"
 #include "text/PhraseFile.h"
 #include "text/SharedValues.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileListBox.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // sends: write past the trail, gain rights, choose ids, forge authors, or announce changes.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
+#include "store/ColumnTable.h"
 #include "store/server/ServerSchema.h"
 #include "text/Error.h"
 

@@ -5,7 +5,7 @@
 #include "TestServer.h"
 
 #include "app/ServerWait.h"
-#include "records/ColumnTable.h"
+#include "store/ColumnTable.h"
 #include "records/RecordSession.h"
 #include "text/Error.h"
 
