@@ -52,6 +52,12 @@ void connectPhraseInsertion(TForm1 &form)
     });
 }
 
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
 void connectMemoKeys(TForm1 &form, const std::function<void(const QString &)> &openBuilder)
 {
     RecordSession *session = form.session();
@@ -65,6 +71,12 @@ void connectMemoKeys(TForm1 &form, const std::function<void(const QString &)> &o
                     phrases::memoKeyCommand(!builder.isEmpty(), key, modifiers);
                 // Moving about in an archived record's memo is no change and says nothing.
                 if (command == phrases::MemoKeyCommand::None && !session->isWritable())
+                    return;
+                // The release of a shortcut (Ctrl+S, say) or of a lone modifier comes after the
+                // shortcut's own work: the record just stored must stay in browse state.
+                if (command == phrases::MemoKeyCommand::None &&
+                    (isModifierKey(key) ||
+                     (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))))
                     return;
                 session->edit();
                 switch (command) {

@@ -2,6 +2,7 @@
 #include "app/DataLocation.h"
 #include "app/FirstStart.h"
 #include "app/InstanceGuard.h"
+#include "app/ServerWait.h"
 #include "app/TForm1.h"
 #include "app/Translations.h"
 #include "text/Error.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quillcase.Quillcase")));
     QApplication::setFont(interfaceFont());
     loadQtTranslations();
+    installServerWait();
     // The folder of the program file, whatever the current directory is; the data folder
     // beside it (portable) or in the user's data home (installed).
     const DataLocation location = locateData(QDir(QCoreApplication::applicationDirPath()).absolutePath());
@@ -42,7 +44,7 @@ int main(int argc, char **argv)
     try {
         windows = std::make_unique<ApplicationWindows>(location);
     } catch (const Error &e) {
-        Dialogs::current().error(errorBoxText(e.message()));
+        showError(e);
         return 1;
     }
     TForm1 *form1 = windows->form1();

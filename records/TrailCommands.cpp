@@ -5,6 +5,8 @@
 #include "text/Error.h"
 #include "ui/Dialogs.h"
 
+#include <cstdlib>
+
 namespace trailcommands {
 
 void setSignature(PatientStoreInterface &store, Dialogs &dialogs)
@@ -52,9 +54,19 @@ QString clockWarning(const QString &latestChangeTime, const QDateTime &now)
         .arg(text::dateTimeText(now), text::dateTimeText(latest.toLocalTime()));
 }
 
+QString serverClockWarning(const QDateTime &server, const QDateTime &now)
+{
+    if (!server.isValid() || std::abs(server.secsTo(now)) <= 60)
+        return QString();
+    return QStringLiteral("本机时钟（%1）与病区服务器的时钟（%2）相差超过一分钟，病历上显示的时间会不准。"
+                          "请先校正本机时钟。")
+        .arg(text::dateTimeText(now), text::dateTimeText(server.toLocalTime()));
+}
+
 void warnIfClockBehind(PatientStoreInterface &store, Dialogs &dialogs, const QDateTime &now)
 {
-    const QString warning = clockWarning(store.latestChangeTime(), now);
+    const std::optional<QDateTime> server = store.stampingClock();
+    const QString warning = server ? serverClockWarning(*server, now) : clockWarning(store.latestChangeTime(), now);
     if (!warning.isEmpty())
         dialogs.information(warning);
 }

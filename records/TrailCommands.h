@@ -20,7 +20,11 @@ void unarchive(RecordSession &session, Dialogs &dialogs);
 // The warning shown at start when the clock stands before the newest trail entry, or an
 // empty text. Pure: the newest entry's time as stored, and now.
 QString clockWarning(const QString &latestChangeTime, const QDateTime &now);
-// Shows that warning once, at start.
+// The warning shown at start when this desktop's clock is more than a minute away from the
+// clock of the ward server, which stamps the trail, or an empty text. Pure.
+QString serverClockWarning(const QDateTime &server, const QDateTime &now);
+// Shows the fitting warning once, at start: against the server's clock in ward mode, against
+// the newest trail entry otherwise.
 void warnIfClockBehind(PatientStoreInterface &store, Dialogs &dialogs, const QDateTime &now);
 
 } // namespace trailcommands

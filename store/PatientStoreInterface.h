@@ -1,6 +1,7 @@
 #pragma once
 #include "store/TrailTypes.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,9 @@ public:
     virtual std::vector<TrailEntry> history(qint64 rowId) = 0;
     // The time of the trail row written last, or an empty text for an empty trail.
     virtual QString latestChangeTime() = 0;
+    // The clock that stamps the trail when it is not this desktop's (the ward server's), read
+    // now; nullopt when the desktop's own clock stamps it.
+    virtual std::optional<QDateTime> stampingClock() { return std::nullopt; }
     virtual bool isArchived(qint64 rowId) = 0;
     // Archives or unarchives a record, written into the trail like any change.
     virtual void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) = 0;

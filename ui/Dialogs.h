@@ -27,6 +27,12 @@ public:
     virtual bool confirm(const QString &text) = 0;
     // Error box: stop icon, title "Quillcase", OK. The text arrives finished (see errorBoxText).
     virtual void error(const QString &text) = 0;
+    // The same box with details (another program's own words) behind its "详细信息" button.
+    virtual void error(const QString &text, const QString &details)
+    {
+        (void)details;
+        error(text);
+    }
     // Text input with a caption, a prompt and a default text; nullopt for Cancel.
     virtual std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                              const QString &defaultText) = 0;

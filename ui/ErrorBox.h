@@ -5,8 +5,12 @@
 
 // The text of the standard error box: the message, a known English reason at its end
 // said in Chinese, with a full stop appended unless its last character has a code of 46
-// (the full stop) or less.
+// (the full stop) or less, or is the Chinese full stop.
 QString errorBoxText(const QString &message);
+
+class Error;
+// Shows the error in the standard error box, its details (if any) behind "详细信息".
+void showError(const Error &error);
 
 // Runs one event handler. An error it lets through ends it at the failing step
 // (what it did before stays done) and is shown in the standard error box; the

@@ -53,6 +53,14 @@ void WidgetDialogs::error(const QString &text)
     box.exec();
 }
 
+void WidgetDialogs::error(const QString &text, const QString &details)
+{
+    QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok);
+    if (!details.isEmpty())
+        box.setDetailedText(details);
+    box.exec();
+}
+
 std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QString &prompt,
                                                 const QString &defaultText)
 {

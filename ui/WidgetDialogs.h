@@ -8,6 +8,7 @@ public:
     void information(const QString &text) override;
     bool confirm(const QString &text) override;
     void error(const QString &text) override;
+    void error(const QString &text, const QString &details) override;
     std::optional<QString> inputText(const QString &caption, const QString &prompt,
                                      const QString &defaultText) override;
     std::optional<QString> password(const QString &caption, const QString &prompt) override;

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,15 +27,16 @@ struct ConnectionDeleter
 };
 using Connection = std::unique_ptr<PGconn, ConnectionDeleter>;
 
-// An error reported by the server or by libpq: the message is the bare reason in the
-// server's words, sqlState the five-character code ("23505"), constraint the name of the
+// An error reported by the server or by libpq: the message is the reason in Chinese (see
+// chineseReason), the details the server's or libpq's own words, sqlState the five-character code ("23505"), constraint the name of the
 // constraint that refused the row (when there is one).
 class ServerError : public Error
 {
 public:
     ServerError(const QString &message, const QByteArray &sqlState, const QByteArray &constraint,
-                bool connectionLost)
-        : Error(message), m_sqlState(sqlState), m_constraint(constraint), m_connectionLost(connectionLost)
+                bool connectionLost, const QString &details = QString())
+        : Error(message, details), m_sqlState(sqlState), m_constraint(constraint),
+          m_connectionLost(connectionLost)
     {}
     const QByteArray &sqlState() const { return m_sqlState; }
     const QByteArray &constraint() const { return m_constraint; }
@@ -50,6 +52,19 @@ private:
 // The Chinese words that begin every message about an unreachable server.
 QString unreachable();
 
+// The reason in Chinese, for a ward doctor, for a message of libpq or of the server (and
+// its error code when there is one): a refused connection, an unknown host, a timeout, a
+// refused password, a refused TLS connection, a database that does not exist, a full server,
+// a duplicate value… A message of no known kind gets a general reason; the original belongs
+// under the error box's details.
+QString chineseReason(const QString &message, const QByteArray &sqlState = QByteArray());
+// Whether a failed connection's message says the server refused the password (or the role,
+// which the server does not tell apart from a wrong password).
+bool passwordRefused(const QString &message);
+// libpq's text made fit for the details of a box: tabs become spaces, the trailing line
+// break goes.
+QString detailsText(const char *message);
+
 // A role and password the doctor typed, given besides the connection string (an empty user
 // keeps the string's own). Kept in memory only, for connecting again after a lost connection.
 struct SignIn
@@ -64,8 +79,8 @@ struct SignIn
 class SignInNeeded : public Error
 {
 public:
-    SignInNeeded(const QString &message, const QString &user, bool refused)
-        : Error(message), m_user(user), m_refused(refused)
+    SignInNeeded(const QString &message, const QString &user, bool refused, const QString &details = QString())
+        : Error(message, details), m_user(user), m_refused(refused)
     {}
     const QString &user() const { return m_user; }
     bool refused() const { return m_refused; }
@@ -80,6 +95,23 @@ private:
 // password. Throws SignInNeeded when the server asks for a password none gave or refuses the
 // one given, else Error "无法连接病区服务器……" with the reason.
 Connection connect(const QString &connectionString, const SignIn &signIn = {});
+
+// How long the server may take to answer one statement on this connection (milliseconds;
+// 0, the default, waits as long as it takes). A statement not answered in time fails as a
+// lost connection ("无法连接病区服务器……"), and the connection is closed so that the caller
+// connects afresh; the server rolls back whatever the statement had begun.
+void setAnswerLimit(PGconn *connection, int milliseconds);
+// The error code of a statement given up for want of an answer: whether the server did it is
+// unknown, and a server that did not answer in time is not asked again at once.
+constexpr const char *noAnswerState = "QC008";
+// Called on the calling thread about every 50 ms while a statement or a connection waits for
+// the server, with the milliseconds waited so far, and once more with -1 when the wait is over.
+// The program's windows use it to stay drawn and to show that work is under way. Calls made
+// from within the hook (by a timer it lets run, say) are refused while the wait lasts.
+using WaitHook = std::function<void(qint64 waited)>;
+void setWaitHook(WaitHook hook);
+// Whether a statement or a connection is waiting for the server on this thread.
+bool waiting();
 
 // Runs SQL without parameters (several statements allowed). Throws ServerError.
 Result exec(PGconn *connection, const QByteArray &sql);

@@ -65,8 +65,42 @@ QByteArray schemaSql()
     // Pictures are compressed already: kept out of line uncompressed, so that neither storing
     // nor measuring a block spends time on compression.
     sql += "ALTER TABLE \"PictureBlocks\" ALTER COLUMN \"Bytes\" SET STORAGE EXTERNAL;\n";
+    // A block belongs to the picture added in the same transaction by the same role: no one
+    // appends to a picture stored earlier, nor to another doctor's (administrators excepted,
+    // who import whole folders).
+    sql += "CREATE OR REPLACE FUNCTION public.quillcase_picture_block() RETURNS trigger LANGUAGE plpgsql\n"
+           "  SECURITY INVOKER SET search_path = pg_catalog, pg_temp AS $$\n"
+           "BEGIN\n"
+           "  IF NOT pg_catalog.pg_has_role(session_user, '" +
+           admin +
+           "', 'MEMBER') AND NOT EXISTS (\n"
+           "      SELECT 1 FROM public.\"Pictures\" p WHERE p.\"PictureId\" = NEW.\"PictureId\"\n"
+           "        AND p.\"AddedBy\" = session_user AND p.xmin = pg_catalog.pg_current_xact_id()::xid) THEN\n"
+           "    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege',\n"
+           "      MESSAGE = 'blocks are added only with their picture, in the same transaction';\n"
+           "  END IF;\n"
+           "  RETURN NEW;\n"
+           "END $$;\n"
+           "REVOKE ALL ON FUNCTION public.quillcase_picture_block() FROM PUBLIC;\n"
+           "DROP TRIGGER IF EXISTS \"PictureBlocksAdded\" ON public.\"PictureBlocks\";\n"
+           "CREATE TRIGGER \"PictureBlocksAdded\" BEFORE INSERT ON public.\"PictureBlocks\"\n"
+           "  FOR EACH ROW EXECUTE FUNCTION public.quillcase_picture_block();\n";
+    // Doctors name a folder and a picture; its id, author and time are the server's (the
+    // columns they may not insert take their defaults).
     sql += "REVOKE ALL ON \"PictureFolders\", \"Pictures\", \"PictureBlocks\" FROM PUBLIC;\n"
-           "GRANT SELECT, INSERT ON \"PictureFolders\", \"Pictures\", \"PictureBlocks\" TO " +
+           "REVOKE INSERT ON \"PictureFolders\", \"Pictures\" FROM " +
+           doctor +
+           ";\n"
+           "GRANT SELECT ON \"PictureFolders\", \"Pictures\", \"PictureBlocks\" TO " +
+           doctor +
+           ";\n"
+           "GRANT INSERT (\"FolderName\") ON \"PictureFolders\" TO " +
+           doctor +
+           ";\n"
+           "GRANT INSERT (\"FolderId\", \"FileName\") ON \"Pictures\" TO " +
+           doctor +
+           ";\n"
+           "GRANT INSERT ON \"PictureBlocks\" TO " +
            doctor +
            ";\n"
            "GRANT DELETE ON \"PictureFolders\", \"Pictures\", \"PictureBlocks\" TO " +
@@ -171,7 +205,7 @@ template <typename Work> auto ServerPictures::guarded(const QString &what, Work 
             reason = tr("病区数据库里还没有存放图片的表，请病区管理员再运行一次 quillcase-ward init");
         throw Error(tr("%1出错：%2").arg(what, reason));
     } catch (const Error &error) {
-        throw Error(tr("%1出错：%2").arg(what, error.message()));
+        throw Error(tr("%1出错：%2").arg(what, error.message()), error.details());
     }
 }
 

@@ -39,8 +39,8 @@ QByteArray createRoleSql(const char *role)
 
 QByteArray rolesSql()
 {
-    return createRoleSql(doctorRole) + createRoleSql(adminRole) + "GRANT " + doctorRole + " TO " + adminRole +
-           ";\n";
+    return createRoleSql(doctorRole) + createRoleSql(adminRole) + createRoleSql(trailWriterRole) + "GRANT " +
+           doctorRole + " TO " + adminRole + ";\n";
 }
 
 QByteArray openBedIndexSql()
@@ -101,17 +101,21 @@ QByteArray schemaSql(const StoreColumns &columns)
     sql += "CREATE INDEX IF NOT EXISTS \"PatientsHistoryRecord\" ON \"PatientsHistory\" (\"RecordId\");\n";
     sql += openBedIndexSql();
 
+    // Every function runs with a search path of the system catalog and then pg_temp, named
+    // last so that no temporary object of the caller's can stand in for one of ours, and
+    // names the ward's own objects with their schema.
     // The server's time with its offset, the form every stamp of the trail takes.
-    sql += "CREATE OR REPLACE FUNCTION quillcase_stamp() RETURNS text LANGUAGE sql STABLE\n"
-           "  SET search_path = pg_catalog AS\n"
-           "$$ SELECT to_char(now(), 'YYYY-MM-DD\"T\"HH24:MI:SSTZH:TZM') $$;\n";
+    sql += "CREATE OR REPLACE FUNCTION public.quillcase_stamp() RETURNS text LANGUAGE sql STABLE\n"
+           "  SET search_path = pg_catalog, pg_temp AS\n"
+           "$$ SELECT pg_catalog.to_char(pg_catalog.now(), 'YYYY-MM-DD\"T\"HH24:MI:SSTZH:TZM') $$;\n";
 
     // Before a row is stored: the version, the author and the time are the server's, whatever
-    // the client sent; archived records refuse every change except an administrator's.
-    sql += "CREATE OR REPLACE FUNCTION quillcase_guard() RETURNS trigger LANGUAGE plpgsql\n"
-           "  SECURITY DEFINER SET search_path = pg_catalog, public AS $$\n"
+    // the client sent; archived records refuse every change except an administrator's. It runs
+    // with the rights of whoever stores the row: it needs none of its own.
+    sql += "CREATE OR REPLACE FUNCTION public.quillcase_guard() RETURNS trigger LANGUAGE plpgsql\n"
+           "  SECURITY INVOKER SET search_path = pg_catalog, pg_temp AS $$\n"
            "DECLARE\n"
-           "  manager boolean := pg_has_role(session_user, '" +
+           "  manager boolean := pg_catalog.pg_has_role(session_user, '" +
            admin +
            "', 'MEMBER');\n"
            "BEGIN\n"
@@ -124,7 +128,7 @@ QByteArray schemaSql(const StoreColumns &columns)
            "    NEW.\"RecordId\" := OLD.\"RecordId\";\n"
            "    NEW.\"Version\" := OLD.\"Version\" + 1;\n"
            "    IF NOT manager AND NEW.\"ArchivedAt\" IS DISTINCT FROM OLD.\"ArchivedAt\" THEN\n"
-           "      NEW.\"ArchivedAt\" := quillcase_stamp();\n"
+           "      NEW.\"ArchivedAt\" := public.quillcase_stamp();\n"
            "      NEW.\"ArchivedBy\" := session_user;\n"
            "    END IF;\n"
            "  ELSE\n"
@@ -135,65 +139,80 @@ QByteArray schemaSql(const StoreColumns &columns)
            "    END IF;\n"
            "  END IF;\n"
            "  NEW.\"ModifiedBy\" := session_user;\n"
-           "  NEW.\"ModifiedAt\" := now();\n"
+           "  NEW.\"ModifiedAt\" := pg_catalog.now();\n"
            "  RETURN NEW;\n"
            "END $$;\n";
 
     // After a row is stored: one trail row per column whose text changed, in the same
-    // transaction, and the announcement to the other desktops.
+    // transaction, and the announcement to the other desktops ("<record id>:<version>", which
+    // a desktop checks against the record before it believes it). Doctors may not write the
+    // trail themselves, so this runs with the rights of its owner, the trail writer role, which
+    // may do nothing but add trail rows.
     sql +=
-        "CREATE OR REPLACE FUNCTION quillcase_trail() RETURNS trigger LANGUAGE plpgsql\n"
-        "  SECURITY DEFINER SET search_path = pg_catalog, public AS $$\n"
+        "CREATE OR REPLACE FUNCTION public.quillcase_trail() RETURNS trigger LANGUAGE plpgsql\n"
+        "  SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$\n"
         "DECLARE\n"
-        "  before jsonb := CASE WHEN TG_OP = 'UPDATE' THEN to_jsonb(OLD) ELSE '{}'::jsonb END;\n"
-        "  after jsonb := to_jsonb(NEW);\n"
+        "  before jsonb := CASE WHEN TG_OP = 'UPDATE' THEN pg_catalog.to_jsonb(OLD) ELSE '{}'::jsonb END;\n"
+        "  after jsonb := pg_catalog.to_jsonb(NEW);\n"
         "BEGIN\n"
-        "  INSERT INTO \"PatientsHistory\" (\"RecordId\", \"Bed\", \"ColumnName\", \"OldText\", \"NewText\", "
-        "\"Operator\", \"ChangedAt\")\n"
+        "  INSERT INTO public.\"PatientsHistory\" (\"RecordId\", \"Bed\", \"ColumnName\", \"OldText\", "
+        "\"NewText\", \"Operator\", \"ChangedAt\")\n"
         "    SELECT NEW.\"RecordId\", NEW.\"Bed\", c.name, before ->> c.name, after ->> c.name, "
         "session_user, "
-        "quillcase_stamp()\n"
-        "    FROM unnest(" +
+        "public.quillcase_stamp()\n"
+        "    FROM pg_catalog.unnest(" +
         columnArray(columns) +
         ") WITH ORDINALITY AS c(name, place)\n"
-        "    WHERE coalesce(before ->> c.name, '') IS DISTINCT FROM coalesce(after ->> c.name, '')\n"
+        "    WHERE coalesce(before ->> c.name, '') IS DISTINCT FROM "
+        "coalesce(after ->> c.name, '')\n"
         "    ORDER BY c.place;\n"
-        "  PERFORM pg_notify('" +
+        "  PERFORM pg_catalog.pg_notify('" +
         changeChannel +
-        "', NEW.\"RecordId\"::text);\n"
+        "', NEW.\"RecordId\"::text || ':' || NEW.\"Version\"::text);\n"
         "  RETURN NULL;\n"
         "END $$;\n";
 
     // The trail is never changed nor deleted, not even by the owner of the tables.
-    sql += "CREATE OR REPLACE FUNCTION quillcase_keep_trail() RETURNS trigger LANGUAGE plpgsql\n"
-           "  SET search_path = pg_catalog AS $$\n"
+    sql += "CREATE OR REPLACE FUNCTION public.quillcase_keep_trail() RETURNS trigger LANGUAGE plpgsql\n"
+           "  SET search_path = pg_catalog, pg_temp AS $$\n"
            "BEGIN\n"
            "  RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege', MESSAGE = 'the trail is never "
            "changed';\n"
            "END $$;\n";
 
-    sql += "DROP TRIGGER IF EXISTS \"PatientsGuard\" ON \"PatientsData\";\n"
-           "CREATE TRIGGER \"PatientsGuard\" BEFORE INSERT OR UPDATE ON \"PatientsData\"\n"
-           "  FOR EACH ROW EXECUTE FUNCTION quillcase_guard();\n"
-           "DROP TRIGGER IF EXISTS \"PatientsTrail\" ON \"PatientsData\";\n"
-           "CREATE TRIGGER \"PatientsTrail\" AFTER INSERT OR UPDATE ON \"PatientsData\"\n"
-           "  FOR EACH ROW EXECUTE FUNCTION quillcase_trail();\n"
-           "DROP TRIGGER IF EXISTS \"PatientsHistoryKept\" ON \"PatientsHistory\";\n"
-           "CREATE TRIGGER \"PatientsHistoryKept\" BEFORE UPDATE OR DELETE ON \"PatientsHistory\"\n"
-           "  FOR EACH ROW EXECUTE FUNCTION quillcase_keep_trail();\n"
-           "DROP TRIGGER IF EXISTS \"PatientsHistoryNoTruncate\" ON \"PatientsHistory\";\n"
-           "CREATE TRIGGER \"PatientsHistoryNoTruncate\" BEFORE TRUNCATE ON \"PatientsHistory\"\n"
-           "  FOR EACH STATEMENT EXECUTE FUNCTION quillcase_keep_trail();\n";
+    sql += "DROP TRIGGER IF EXISTS \"PatientsGuard\" ON public.\"PatientsData\";\n"
+           "CREATE TRIGGER \"PatientsGuard\" BEFORE INSERT OR UPDATE ON public.\"PatientsData\"\n"
+           "  FOR EACH ROW EXECUTE FUNCTION public.quillcase_guard();\n"
+           "DROP TRIGGER IF EXISTS \"PatientsTrail\" ON public.\"PatientsData\";\n"
+           "CREATE TRIGGER \"PatientsTrail\" AFTER INSERT OR UPDATE ON public.\"PatientsData\"\n"
+           "  FOR EACH ROW EXECUTE FUNCTION public.quillcase_trail();\n"
+           "DROP TRIGGER IF EXISTS \"PatientsHistoryKept\" ON public.\"PatientsHistory\";\n"
+           "CREATE TRIGGER \"PatientsHistoryKept\" BEFORE UPDATE OR DELETE ON public.\"PatientsHistory\"\n"
+           "  FOR EACH ROW EXECUTE FUNCTION public.quillcase_keep_trail();\n"
+           "DROP TRIGGER IF EXISTS \"PatientsHistoryNoTruncate\" ON public.\"PatientsHistory\";\n"
+           "CREATE TRIGGER \"PatientsHistoryNoTruncate\" BEFORE TRUNCATE ON public.\"PatientsHistory\"\n"
+           "  FOR EACH STATEMENT EXECUTE FUNCTION public.quillcase_keep_trail();\n";
 
-    // Privileges: nothing for anyone else; doctors read and write records (never delete),
-    // read the trail, the doctors and the settings; administrators besides manage doctors
-    // and delete records.
+    // Privileges: nothing for anyone else; doctors read and write records (never delete, never
+    // choosing a record's id nor its version, author or time), read the trail, the doctors and
+    // the settings; administrators besides manage doctors and delete records. The trail writer
+    // owns the trail function and may add trail rows, nothing more.
+    QByteArrayList insertable = {"\"ArchivedAt\"", "\"ArchivedBy\""};
+    for (const QString &name : columns.names)
+        insertable << pg::identifier(name);
     sql +=
         "REVOKE ALL ON \"PatientsData\", \"PatientsHistory\", \"QuillcaseDoctors\", \"QuillcaseSettings\" "
         "FROM PUBLIC;\n"
-        "REVOKE ALL ON FUNCTION quillcase_guard(), quillcase_trail(), quillcase_keep_trail() FROM PUBLIC;\n"
-        "GRANT SELECT, INSERT, UPDATE ON \"PatientsData\" TO " +
+        "REVOKE ALL ON FUNCTION public.quillcase_guard(), public.quillcase_trail(), "
+        "public.quillcase_keep_trail() FROM PUBLIC;\n"
+        "REVOKE INSERT ON \"PatientsData\" FROM " +
         doctor +
+        ";\n"
+        "GRANT SELECT, UPDATE ON \"PatientsData\" TO " +
+        doctor +
+        ";\n"
+        "GRANT INSERT (" +
+        insertable.join(", ") + ") ON \"PatientsData\" TO " + doctor +
         ";\n"
         "GRANT SELECT ON \"PatientsHistory\", \"QuillcaseDoctors\", \"QuillcaseSettings\" TO " +
         doctor +
@@ -203,6 +222,18 @@ QByteArray schemaSql(const StoreColumns &columns)
         ";\n"
         "GRANT INSERT, UPDATE, DELETE ON \"QuillcaseDoctors\" TO " +
         admin + ";\n";
+    sql += "GRANT INSERT ON public.\"PatientsHistory\" TO " + QByteArray(trailWriterRole) +
+           ";\n"
+           "ALTER FUNCTION public.quillcase_trail() OWNER TO " +
+           trailWriterRole + ";\n";
+    // No one but the server's superusers makes temporary objects or new objects in the schema
+    // in this database: nothing a doctor makes can stand in for a table or function of ours.
+    sql += QByteArray("DO $$ BEGIN\n"
+                      "  EXECUTE pg_catalog.format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC, ") +
+           doctor + ", " + admin + ", " + trailWriterRole +
+           "', pg_catalog.current_database());\n"
+           "END $$;\n"
+           "REVOKE CREATE ON SCHEMA public FROM PUBLIC;\n";
     // The patients' pictures; a ward set up before they were kept here gains them on the next init.
     sql += serverpictures::schemaSql();
     return sql;

@@ -12,6 +12,9 @@ constexpr int version = 1;
 
 // The channel on which every stored record is announced (payload: its record id).
 constexpr const char *changeChannel = "quillcase_records";
+// The setting a ward restore writes (a value of its own each time) and announces on the
+// channel as "0:<value>", so that a desktop can tell a real restore from a message anyone sent.
+constexpr const char *lastRestoreSetting = "LastRestore";
 // The index that keeps one record per bed among the records not archived.
 constexpr const char *openBedIndex = "PatientsOpenBed";
 // The error code the server raises for a change to an archived record.

@@ -77,7 +77,7 @@ void initialise(PGconn *connection, const StoreColumns &columns)
                      {QByteArray::number(serverschema::version)});
         });
     } catch (const Error &error) {
-        throw Error(tr("无法建立病区数据库：%1").arg(error.message()));
+        throw Error(tr("无法建立病区数据库：%1").arg(error.message()), error.details());
     }
 }
 
@@ -119,7 +119,7 @@ void addDoctor(PGconn *connection, const QString &role, const QString &displayNa
                      {role.toUtf8(), displayName.toUtf8()});
         });
     } catch (const Error &error) {
-        throw Error(tr("无法添加医生“%1”：%2").arg(role, error.message()));
+        throw Error(tr("无法添加医生“%1”：%2").arg(role, error.message()), error.details());
     }
 }
 

@@ -4,7 +4,6 @@
 #include "store/server/ServerSetup.h"
 
 #include <QDateTime>
-#include <QSet>
 
 #include <libpq-fe.h>
 
@@ -18,6 +17,9 @@ QString tr(const char *text)
 }
 
 const char *const selectRecord = "quillcase_record";
+
+// How long a desktop waits for the server's answer to one statement.
+constexpr int answerLimit = 10000;
 
 QByteArray columnList(const QStringList &names)
 {
@@ -72,11 +74,54 @@ void ServerStore::connect()
                     "SELECT \"Version\", " + columnList(m_columns.names) +
                         " FROM \"PatientsData\" WHERE \"RecordId\" = $1");
         pg::exec(connection.get(), QByteArray("LISTEN ") + serverschema::changeChannel);
+        const pg::Result since = pg::exec(connection.get(), "SELECT now()::text");
+        m_listeningSince = pg::text(since.get(), 0, 0).toUtf8();
+        // A statement the server has not done in 9 s it cancels itself (unless the hospital set a
+        // limit of its own); one not answered in 10 s, a hung server or a lost network, is given
+        // up here. Either fails with the edits kept in the window.
+        pg::exec(connection.get(), "SELECT pg_catalog.set_config('statement_timeout', '9s', false) "
+                                   "WHERE pg_catalog.current_setting('statement_timeout') = '0'");
+        pg::setAnswerLimit(connection.get(), m_unlimited ? 0 : answerLimit);
+        if (m_unlimited)
+            pg::exec(connection.get(), "SET statement_timeout = 0");
     } catch (const Error &error) {
-        throw Error(tr("无法打开病区服务器“%1”上的病历资料：%2").arg(description, error.message()));
+        throw Error(tr("无法打开病区服务器“%1”上的病历资料：%2").arg(description, error.message()), error.details());
     }
     m_connection = std::move(connection);
     m_description = description;
+}
+
+void ServerStore::withoutAnswerLimit(const std::function<void()> &work)
+{
+    const auto limit = [this](bool on) {
+        PGconn *db = connection();
+        pg::setAnswerLimit(db, on ? answerLimit : 0);
+        pg::exec(db, on ? QByteArray("SELECT pg_catalog.set_config('statement_timeout', '9s', false) WHERE "
+                                     "pg_catalog.current_setting('statement_timeout') = '0'")
+                        : QByteArray("SET statement_timeout = 0"));
+    };
+    if (m_unlimited++ == 0) {
+        try {
+            limit(false);
+        } catch (...) {
+            --m_unlimited;
+            throw;
+        }
+    }
+    try {
+        work();
+    } catch (...) {
+        if (--m_unlimited == 0 && m_connection && PQstatus(m_connection.get()) == CONNECTION_OK) {
+            try {
+                limit(true);
+            } catch (const Error &) {
+                // A connection made again afterwards has its limits from the start.
+            }
+        }
+        throw;
+    }
+    if (--m_unlimited == 0)
+        limit(true);
 }
 
 PGconn *ServerStore::connection()
@@ -139,7 +184,7 @@ std::vector<ListRow> ServerStore::loadList()
             m_columns.orderList(result);
         return result;
     } catch (const Error &error) {
-        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()));
+        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()), error.details());
     }
 }
 
@@ -157,7 +202,7 @@ QStringList ServerStore::loadRecord(qint64 rowId)
             values << pg::text(record.get(), 0, c);
         return values;
     } catch (const Error &error) {
-        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()));
+        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()), error.details());
     }
 }
 
@@ -190,11 +235,78 @@ void ServerStore::updateRecord(qint64 rowId, const QHash<int, QString> &values, 
     try {
         stored = pg::exec(db, sql, parameters);
     } catch (const pg::ServerError &error) {
+        // The connection broke: the server may have stored the post before its answer was lost.
+        if (error.connectionLost() && error.sqlState() != pg::noAnswerState && takeOwnPost(rowId, values, error))
+            return;
         refuseUpdate(rowId, &error, values);
     }
-    if (pg::rows(stored.get()) != 1)
+    if (pg::rows(stored.get()) != 1) {
+        // A post of this desktop's that arrived although its answer did not, retried.
+        if (const std::optional<qint64> own = ownStoredVersion(rowId, values)) {
+            m_versions.insert(rowId, *own);
+            return;
+        }
         refuseUpdate(rowId, nullptr, values);
+    }
     m_versions.insert(rowId, pg::int64(stored.get(), 0, 0));
+}
+
+std::optional<qint64> ServerStore::ownStoredVersion(qint64 rowId, const QHash<int, QString> &values)
+{
+    const std::vector<int> indexes = checkedIndexes(values);
+    QByteArrayList names;
+    for (int index : indexes)
+        names << pg::identifier(m_columns.names.at(index));
+    const pg::Result current =
+        pg::exec(connection(),
+                 "SELECT \"Version\", \"ModifiedBy\" = session_user" +
+                     (names.isEmpty() ? QByteArray() : ", " + names.join(", ")) +
+                     " FROM \"PatientsData\" WHERE \"RecordId\" = $1",
+                 {QByteArray::number(rowId)});
+    if (pg::rows(current.get()) != 1 || pg::text(current.get(), 0, 1) != QStringLiteral("t"))
+        return std::nullopt;
+    for (size_t i = 0; i < indexes.size(); ++i)
+        if (pg::text(current.get(), 0, int(i) + 2) != values.value(indexes[i]))
+            return std::nullopt;
+    return pg::int64(current.get(), 0, 0);
+}
+
+bool ServerStore::takeOwnPost(qint64 rowId, const QHash<int, QString> &values, const pg::ServerError &lost)
+{
+    try {
+        if (const std::optional<qint64> own = ownStoredVersion(rowId, values)) {
+            const auto loaded = m_versions.constFind(rowId);
+            if (loaded == m_versions.cend() || *own > *loaded) {
+                m_versions.insert(rowId, *own);
+                return true;
+            }
+        }
+    } catch (const Error &) {
+        // Still away: the post fails as a lost connection, and a later one finds out.
+        throw Error(tr("保存病历到病区服务器“%1”时出错：%2").arg(m_description, lost.message()), lost.details());
+    }
+    return false;
+}
+
+std::optional<qint64> ServerStore::ownNewRecord(const QHash<int, QString> &values)
+{
+    if (m_bedColumn < 0 || !values.contains(m_bedColumn))
+        return std::nullopt;
+    const pg::Result candidates =
+        pg::exec(connection(),
+                 "SELECT \"RecordId\" FROM \"PatientsData\" WHERE \"Bed\" = $1 AND \"ArchivedAt\" IS NULL "
+                 "AND \"Version\" = 1 AND \"ModifiedBy\" = session_user",
+                 {pg::textValue(values.value(m_bedColumn))});
+    for (int r = 0; r < pg::rows(candidates.get()); ++r) {
+        const qint64 id = pg::int64(candidates.get(), r, 0);
+        if (m_versions.contains(id))
+            continue; // a record this desktop already knows is not the one just sent
+        if (const std::optional<qint64> version = ownStoredVersion(id, values)) {
+            m_versions.insert(id, *version);
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
 void ServerStore::refuseUpdate(qint64 rowId, const pg::ServerError *cause, const QHash<int, QString> &values)
@@ -217,8 +329,8 @@ void ServerStore::refuseUpdate(qint64 rowId, const pg::ServerError *cause, const
         current = pg::exec(
             connection(),
             "SELECT p.\"Version\", coalesce(d.\"DisplayName\", p.\"ModifiedBy\"), "
-            "extract(epoch FROM p.\"ModifiedAt\")::float8, p.\"ArchivedAt\" IS NOT NULL "
-            "FROM \"PatientsData\" p LEFT JOIN \"QuillcaseDoctors\" d ON d.\"Role\" = p.\"ModifiedBy\" "
+            "extract(epoch FROM p.\"ModifiedAt\")::float8, p.\"ArchivedAt\" IS NOT NULL, "
+            "p.\"ModifiedBy\" = session_user FROM \"PatientsData\" p LEFT JOIN \"QuillcaseDoctors\" d ON d.\"Role\" = p.\"ModifiedBy\" "
             "WHERE p.\"RecordId\" = $1",
             {QByteArray::number(rowId)});
     } catch (const Error &error) {
@@ -228,6 +340,9 @@ void ServerStore::refuseUpdate(qint64 rowId, const pg::ServerError *cause, const
         throw fail(tr("没有编号为 %1 的记录").arg(rowId));
     if (pg::text(current.get(), 0, 3) == QStringLiteral("t"))
         throw Error(tr("该病历已归档，只能查看，不能修改。"));
+    if (pg::text(current.get(), 0, 4) == QStringLiteral("t"))
+        throw Error(tr("该病历已于 %1 由本角色在另一处修改并保存，本次修改未保存。")
+                        .arg(localTime(pg::text(current.get(), 0, 2).toDouble())));
     throw Error(tr("该病历已被 %1 于 %2 修改并保存，本次修改未保存。")
                     .arg(pg::text(current.get(), 0, 1), localTime(pg::text(current.get(), 0, 2).toDouble())));
 }
@@ -255,9 +370,20 @@ qint64 ServerStore::insertRecord(const QHash<int, QString> &values, const TrailS
         m_versions.insert(rowId, pg::int64(stored.get(), 0, 1));
         return rowId;
     } catch (const pg::ServerError &error) {
-        if (error.sqlState() == "23505" && error.constraint() == serverschema::openBedIndex)
+        // The new record may have been stored before the answer was lost (found now, or when
+        // the post is sent again and its bed is taken by it).
+        const bool bedTaken = error.sqlState() == "23505" && error.constraint() == serverschema::openBedIndex;
+        if ((error.connectionLost() && error.sqlState() != pg::noAnswerState) || bedTaken) {
+            try {
+                if (const std::optional<qint64> own = ownNewRecord(values))
+                    return *own;
+            } catch (const Error &) {
+                // Still away: the post fails as below.
+            }
+        }
+        if (bedTaken)
             throw bedExists(values.value(m_bedColumn));
-        throw Error(tr("保存病历到病区服务器“%1”时出错：%2").arg(m_description, error.message()));
+        throw Error(tr("保存病历到病区服务器“%1”时出错：%2").arg(m_description, error.message()), error.details());
     }
 }
 
@@ -273,7 +399,7 @@ std::optional<qint64> ServerStore::findBed(const QString &bed)
             return std::nullopt;
         return pg::int64(found.get(), 0, 0);
     } catch (const Error &error) {
-        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()));
+        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()), error.details());
     }
 }
 
@@ -284,7 +410,7 @@ int ServerStore::recordCount()
         const pg::Result count = pg::exec(db, "SELECT count(*) FROM \"PatientsData\"");
         return int(pg::int64(count.get(), 0, 0));
     } catch (const Error &error) {
-        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()));
+        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()), error.details());
     }
 }
 
@@ -335,7 +461,7 @@ void ServerStore::archiveRecord(qint64 rowId)
         if (pg::rows(archived.get()) == 1)
             m_versions.insert(rowId, pg::int64(archived.get(), 0, 0));
     } catch (const Error &error) {
-        throw Error(tr("无法归档编号为 %1 的病历：%2").arg(rowId).arg(error.message()));
+        throw Error(tr("无法归档编号为 %1 的病历：%2").arg(rowId).arg(error.message()), error.details());
     }
 }
 
@@ -355,30 +481,97 @@ int ServerStore::socket() const
 std::vector<qint64> ServerStore::takeChangedRecords()
 {
     std::vector<qint64> changed;
-    if (m_closed)
+    // Asked by a timer while a statement waits for the server: the next call reads them.
+    if (m_closed || pg::waiting())
         return changed;
     // A connection the server closed is made again here too, so that a desktop left idle
-    // hears the other desktops again (throws while the server is away).
+    // hears the other desktops again (throws while the server is away). While it stays away,
+    // this asks at most every 15 s: each attempt holds the doctor's keys and clicks back.
+    const auto reconnectQuietly = [this] {
+        if (m_quietRetry.isValid() && m_quietRetry.elapsed() < 15000)
+            throw Error(pg::unreachable());
+        try {
+            reconnect();
+            m_quietRetry.invalidate();
+        } catch (const Error &) {
+            m_quietRetry.start();
+            throw;
+        }
+    };
     if (!m_connection || PQstatus(m_connection.get()) != CONNECTION_OK)
-        reconnect();
+        reconnectQuietly();
     PGconn *db = m_connection.get();
     if (!PQconsumeInput(db) && PQstatus(db) != CONNECTION_OK)
-        reconnect();
+        reconnectQuietly();
     db = m_connection.get();
     if (m_missedAnnouncements) {
         m_missedAnnouncements = false;
         changed.push_back(anyRecord);
     }
-    QSet<qint64> seen;
+    // Any role signed in to the database may send on the channel, so an announcement is only
+    // believed when the server bears it out (see believedAnnouncements).
+    std::vector<std::pair<qint64, qint64>> announced;
+    QByteArray restore;
     while (PGnotify *notice = PQnotifies(db)) {
-        const qint64 id = QByteArray(notice->extra).toLongLong();
-        if (notice->be_pid != PQbackendPID(db) && !seen.contains(id)) {
-            seen.insert(id);
-            changed.push_back(id);
+        if (notice->be_pid != PQbackendPID(db)) {
+            const QByteArray payload(notice->extra);
+            const qsizetype colon = payload.indexOf(':');
+            bool idOk = false, versionOk = false;
+            const qint64 id = colon > 0 ? payload.left(colon).toLongLong(&idOk) : 0;
+            const QByteArray after = colon > 0 ? payload.mid(colon + 1) : QByteArray();
+            const qint64 version = after.toLongLong(&versionOk);
+            if (idOk && id == 0 && !after.isEmpty())
+                restore = after;
+            else if (idOk && versionOk && id > 0 && version > 0)
+                announced.emplace_back(id, version);
         }
         PQfreemem(notice);
     }
+    if (announced.empty() && restore.isEmpty())
+        return changed;
+    for (qint64 id : believedAnnouncements(announced, restore))
+        changed.push_back(id);
     return changed;
+}
+
+std::vector<qint64> ServerStore::believedAnnouncements(const std::vector<std::pair<qint64, qint64>> &announced,
+                                                      const QByteArray &restore)
+{
+    std::vector<qint64> believed;
+    PGconn *db = m_connection.get();
+    if (!restore.isEmpty() && restore != m_lastRestore) {
+        const pg::Result last = pg::exec(db, "SELECT \"Value\" FROM \"QuillcaseSettings\" WHERE \"Name\" = $1",
+                                         {QByteArray(serverschema::lastRestoreSetting)});
+        if (pg::rows(last.get()) == 1 && pg::text(last.get(), 0, 0).toUtf8() == restore) {
+            m_lastRestore = restore;
+            believed.push_back(anyRecord);
+        }
+    }
+    if (announced.empty())
+        return believed;
+    // A record counts when the server holds it at the announced version or a later one, stored
+    // since this desktop began to listen (or shortly before, for a post under way then), and
+    // this desktop has not yet heard of that version.
+    QByteArrayList ids;
+    for (const auto &[id, version] : announced)
+        ids << QByteArray::number(id);
+    const pg::Result current = pg::exec(db,
+                                        "SELECT \"RecordId\", \"Version\" FROM \"PatientsData\" "
+                                        "WHERE \"RecordId\" = ANY($1::bigint[]) "
+                                        "AND \"ModifiedAt\" >= $2::timestamptz - interval '10 minutes'",
+                                        {"{" + ids.join(",") + "}", m_listeningSince});
+    QHash<qint64, qint64> stored;
+    for (int r = 0; r < pg::rows(current.get()); ++r)
+        stored.insert(pg::int64(current.get(), r, 0), pg::int64(current.get(), r, 1));
+    for (const auto &[id, version] : announced) {
+        const auto found = stored.constFind(id);
+        if (found == stored.cend() || *found < version || m_heard.value(id, 0) >= version)
+            continue;
+        m_heard.insert(id, version);
+        if (std::find(believed.begin(), believed.end(), id) == believed.end())
+            believed.push_back(id);
+    }
+    return believed;
 }
 
 std::vector<TrailEntry> ServerStore::history(qint64 rowId)
@@ -399,7 +592,7 @@ std::vector<TrailEntry> ServerStore::history(qint64 rowId)
                                pg::text(rows.get(), r, 6)});
         return entries;
     } catch (const Error &error) {
-        throw Error(tr("读取病区服务器“%1”上的修改痕迹时出错：%2").arg(m_description, error.message()));
+        throw Error(tr("读取病区服务器“%1”上的修改痕迹时出错：%2").arg(m_description, error.message()), error.details());
     }
 }
 
@@ -408,6 +601,13 @@ QString ServerStore::latestChangeTime()
     const pg::Result latest = pg::exec(connection(), "SELECT coalesce((SELECT \"ChangedAt\" FROM "
                                                      "\"PatientsHistory\" ORDER BY \"HistoryId\" DESC LIMIT 1), '')");
     return pg::text(latest.get(), 0, 0);
+}
+
+std::optional<QDateTime> ServerStore::stampingClock()
+{
+    const pg::Result now =
+        pg::exec(connection(), "SELECT (extract(epoch FROM pg_catalog.clock_timestamp()) * 1000)::bigint");
+    return QDateTime::fromMSecsSinceEpoch(pg::int64(now.get(), 0, 0), Qt::UTC);
 }
 
 void ServerStore::setArchived(qint64 rowId, bool archived, const TrailStamp &)
@@ -425,7 +625,7 @@ void ServerStore::setArchived(qint64 rowId, bool archived, const TrailStamp &)
         if (pg::rows(unarchived.get()) == 1)
             m_versions.insert(rowId, pg::int64(unarchived.get(), 0, 0));
     } catch (const Error &error) {
-        throw Error(tr("无法取消归档编号为 %1 的病历：%2").arg(rowId).arg(error.message()));
+        throw Error(tr("无法取消归档编号为 %1 的病历：%2").arg(rowId).arg(error.message()), error.details());
     }
 }
 
@@ -475,7 +675,7 @@ void ServerStore::vacuum()
     const PQnoticeReceiver previous = PQsetNoticeReceiver(db, collectWarning, &warnings);
     try {
         // One statement outside a transaction block: VACUUM cannot run inside one.
-        pg::exec(db, "VACUUM (ANALYZE) " + names.join(", "));
+        withoutAnswerLimit([&] { pg::exec(db, "VACUUM (ANALYZE) " + names.join(", ")); });
     } catch (const Error &error) {
         PQsetNoticeReceiver(db, previous, nullptr);
         throw fail(error.message());

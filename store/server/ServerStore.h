@@ -3,7 +3,9 @@
 #include "store/StoreColumns.h"
 #include "store/server/PgConnection.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 // The ward's records on a PostgreSQL server. Every record carries a version: a post stores
@@ -43,6 +45,8 @@ public:
 
     std::vector<TrailEntry> history(qint64 rowId) override;
     QString latestChangeTime() override;
+    // The server's clock: it stamps the trail, the desktop's does not.
+    std::optional<QDateTime> stampingClock() override;
     bool isArchived(qint64 rowId) override;
     // Archiving is stamped by the server; unarchiving is for an administrator.
     void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) override;
@@ -72,6 +76,9 @@ public:
     void vacuum();
 
 protected:
+    // Runs an administrator's long work (a backup, a restore, compaction) with no limit on how
+    // long the server may take to answer; the limits are back afterwards.
+    void withoutAnswerLimit(const std::function<void()> &work);
     ServerStore(const QString &connectionString, const StoreColumns &columns, const pg::SignIn &signIn);
     void connect();
     const QString &description() const { return m_description; }
@@ -80,6 +87,19 @@ protected:
 private:
     // Connects again after the connection was lost; announcements may have been missed.
     void reconnect();
+    // The announced records (id and version) and ward restores the server bears out and this
+    // desktop has not heard of before: anyRecord for a restore.
+    std::vector<qint64> believedAnnouncements(const std::vector<std::pair<qint64, qint64>> &announced,
+                                              const QByteArray &restore);
+    // The record's version when its last change is this role's and it holds exactly these
+    // values: a post of this desktop's that arrived though its answer was lost.
+    std::optional<qint64> ownStoredVersion(qint64 rowId, const QHash<int, QString> &values);
+    // After a lost connection: connects again and takes an update that arrived as stored;
+    // false when it did not arrive; throws the lost connection's error while still away.
+    bool takeOwnPost(qint64 rowId, const QHash<int, QString> &values, const pg::ServerError &lost);
+    // The id of a new record this role stored with exactly these values and this desktop
+    // does not know yet: an insert that arrived though its answer was lost.
+    std::optional<qint64> ownNewRecord(const QHash<int, QString> &values);
     std::vector<int> checkedIndexes(const QHash<int, QString> &values) const;
     [[noreturn]] void refuseUpdate(qint64 rowId, const pg::ServerError *cause,
                                    const QHash<int, QString> &values);
@@ -95,4 +115,11 @@ private:
     bool m_missedAnnouncements = false;
     // The version of each record as this desktop last loaded or stored it.
     QHash<qint64, qint64> m_versions;
+    // The newest version of each record other desktops announced, the last ward restore
+    // announced, and the server's time when this connection began to listen.
+    QHash<qint64, qint64> m_heard;
+    QByteArray m_lastRestore;
+    QByteArray m_listeningSince;
+    int m_unlimited = 0; // depth of withoutAnswerLimit
+    QElapsedTimer m_quietRetry; // since the last failed reconnection of takeChangedRecords
 };

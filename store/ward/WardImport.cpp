@@ -59,6 +59,18 @@ const QStringList trailColumns = {QStringLiteral("RecordId"),   QStringLiteral("
                                   QStringLiteral("NewText"),    QStringLiteral("Operator"),
                                   QStringLiteral("ChangedAt")};
 
+// A field's text for the server, which cannot hold the NUL character: refused rather than cut
+// short there.
+QByteArray fieldText(QByteArrayView utf8, qint64 recordId, const QString &column)
+{
+    if (utf8.indexOf('\0') >= 0)
+        throw Error(tr("本机资料中编号为 %1 的病历的“%2”含有空字符（NUL），服务器不能保存这样的文字；"
+                       "请先在本机改正这一栏后再导入。")
+                        .arg(recordId)
+                        .arg(column));
+    return pg::textValue(utf8);
+}
+
 qint64 serverCount(PGconn *connection, const char *table)
 {
     const pg::Result count = pg::exec(connection, QByteArray("SELECT count(*) FROM ") + table);
@@ -94,7 +106,7 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
         values.push_back(flag == archive.cend() ? QByteArray() : pg::textValue(flag->first));
         values.push_back(flag == archive.cend() ? QByteArray() : pg::textValue(flag->second));
         for (int c = 1; c <= count; ++c)
-            values.push_back(records.isNull(c) ? QByteArray() : pg::textValue(records.utf8(c)));
+            values.push_back(records.isNull(c) ? QByteArray() : fieldText(records.utf8(c), id, layout.names.at(c - 1)));
         try {
             pg::execPrepared(connection, "import_record", values);
         } catch (const pg::ServerError &error) {
@@ -117,7 +129,8 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
         while (trail.next()) {
             std::vector<QByteArray> values;
             for (int c = 0; c < int(trailColumns.size()); ++c)
-                values.push_back(trail.isNull(c) ? QByteArray() : pg::textValue(trail.utf8(c)));
+                values.push_back(trail.isNull(c) ? QByteArray()
+                                                 : fieldText(trail.utf8(c), trail.int64(0), trailColumns.at(c)));
             pg::execPrepared(connection, "import_trail", values);
             ++counts.trail;
         }
@@ -179,7 +192,7 @@ Counts importFile(PGconn *connection, const QString &databasePath)
             throw;
         }
     } catch (const Error &error) {
-        throw Error(tr("无法把“%1”导入病区服务器：%2").arg(databasePath, error.message()));
+        throw Error(tr("无法把“%1”导入病区服务器：%2").arg(databasePath, error.message()), error.details());
     }
 }
 

@@ -131,7 +131,7 @@ void WardStore::writeBackup(const QString &path, Format format)
         scratch.closeDescriptor();
         try {
             QFile::remove(scratchPath);
-            copySnapshot(scratchPath);
+            withoutAnswerLimit([&] { copySnapshot(scratchPath); });
             snapshot = PatientStore::open(scratchPath);
         } catch (const Error &error) {
             throw Error(tr("无法备份到“%1”：%2").arg(path, error.message()));
@@ -295,37 +295,47 @@ QString WardStore::restore(const BackupSummary &backup, const QString &dataFolde
     // Either kind of backup is first built into a patient database as the file restore builds
     // it, then read from there.
     restore::PreparedRestore prepared(dataFolder, backup, storedb::defaultKey());
-    PGconn *connection = this->connection();
     try {
         // A backup made before the trail and the archive marks gets their empty tables here.
         PatientStore::open(prepared.temporaryPath()).reset();
         FileDatabase file(prepared.temporaryPath());
-        pg::exec(connection, "BEGIN");
-        try {
-            pg::exec(connection, "LOCK TABLE \"PatientsData\", \"PatientsHistory\" IN EXCLUSIVE MODE");
-            qint64 records = 0;
-            if (serverCount(connection, "\"PatientsData\"") == 0 &&
-                serverCount(connection, "\"PatientsHistory\"") == 0)
-                records = wardimport::copyDatabase(connection, file.db).records;
-            else
-                records = mergeInto(connection, file.db, columns().names,
-                                    backup.kind == BackupSummary::Kind::Encrypted);
-            const qint64 archived = [&] {
-                storedb::Statement count(file.db, "SELECT count(*) FROM PatientsArchive WHERE RecordId IN "
-                                                  "(SELECT rowid FROM PatientsData)");
-                count.next();
-                return count.int64(0);
-            }();
-            if (records != backup.records || serverCount(connection, "\"PatientsData\"") != backup.records ||
-                serverCount(connection, "\"PatientsData\" WHERE \"ArchivedAt\" IS NOT NULL") != archived)
-                throw Error(tr("服务器上的记录数与备份不符"));
-            // Records removed are announced by no trigger: the other desktops read their lists again.
-            pg::exec(connection, QByteArray("SELECT pg_notify('") + serverschema::changeChannel + "', '0')");
-            pg::exec(connection, "COMMIT");
-        } catch (...) {
-            rollbackQuietly(connection);
-            throw;
-        }
+        // The restore is one transaction that may take minutes: no limit on the answer meanwhile.
+        withoutAnswerLimit([&] {
+            PGconn *connection = this->connection();
+            pg::exec(connection, "BEGIN");
+            try {
+                pg::exec(connection, "LOCK TABLE \"PatientsData\", \"PatientsHistory\" IN EXCLUSIVE MODE");
+                qint64 records = 0;
+                if (serverCount(connection, "\"PatientsData\"") == 0 &&
+                    serverCount(connection, "\"PatientsHistory\"") == 0)
+                    records = wardimport::copyDatabase(connection, file.db).records;
+                else
+                    records = mergeInto(connection, file.db, columns().names,
+                                        backup.kind == BackupSummary::Kind::Encrypted);
+                const qint64 archived = [&] {
+                    storedb::Statement count(file.db, "SELECT count(*) FROM PatientsArchive WHERE RecordId IN "
+                                                      "(SELECT rowid FROM PatientsData)");
+                    count.next();
+                    return count.int64(0);
+                }();
+                if (records != backup.records || serverCount(connection, "\"PatientsData\"") != backup.records ||
+                    serverCount(connection, "\"PatientsData\" WHERE \"ArchivedAt\" IS NOT NULL") != archived)
+                    throw Error(tr("服务器上的记录数与备份不符"));
+                // Records removed are announced by no trigger: the other desktops read their lists again.
+                pg::exec(connection,
+                         "INSERT INTO \"QuillcaseSettings\" (\"Name\", \"Value\") VALUES ($1, "
+                         "pg_catalog.gen_random_uuid()::text) ON CONFLICT (\"Name\") DO UPDATE SET \"Value\" = "
+                         "EXCLUDED.\"Value\"",
+                         {QByteArray(serverschema::lastRestoreSetting)});
+                pg::exec(connection, QByteArray("SELECT pg_catalog.pg_notify('") + serverschema::changeChannel +
+                                         "', '0:' || \"Value\") FROM \"QuillcaseSettings\" WHERE \"Name\" = '" +
+                                         serverschema::lastRestoreSetting + "'");
+                pg::exec(connection, "COMMIT");
+            } catch (...) {
+                rollbackQuietly(connection);
+                throw;
+            }
+        });
     } catch (const pg::ServerError &error) {
         if (error.sqlState() == "42501")
             throw unchanged(

@@ -248,4 +248,13 @@ TEST_F(ArchiveTest, ClockBehindTheTrailIsToldOnceAtStart)
     EXPECT_NE(trailcommands::clockWarning(QStringLiteral("2026-12-11T09:15:30+08:00"),
                                           QDateTime(QDate(2026, 12, 11), QTime(1, 15, 29), Qt::UTC)),
               QString());
+
+    // In ward mode the server stamps the trail: this desktop's clock is set against the
+    // server's, either way, a minute's difference allowed.
+    const QDateTime server(QDate(2026, 12, 11), QTime(1, 15, 30), Qt::UTC);
+    for (int seconds : {0, 60, -60})
+        EXPECT_EQ(trailcommands::serverClockWarning(server, server.addSecs(seconds)), QString()) << seconds;
+    for (int seconds : {61, -61, -86400})
+        EXPECT_TRUE(trailcommands::serverClockWarning(server, server.addSecs(seconds)).contains("病区服务器的时钟"))
+            << seconds;
 }

@@ -166,6 +166,17 @@ TEST_F(MainWindow, ShortcutsTriggerTheirItems)
     EXPECT_EQ(session()->state(), RecordSession::State::Browse);
     EXPECT_EQ(stored()["3"]["Name"], "李");
 
+    // In a memo, whose key releases put the record into edit, the release of Ctrl+S and then
+    // of Ctrl leave the stored record in browse state.
+    auto *memo = find<QWidget>("DBMemo1");
+    memo->setFocus();
+    type(memo, "咳嗽");
+    QTest::keyPress(memo, Qt::Key_Control);
+    QTest::keyClick(memo, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyRelease(memo, Qt::Key_Control);
+    EXPECT_EQ(session()->state(), RecordSession::State::Browse);
+    EXPECT_TRUE(stored()["3"].values().join("|").contains("咳嗽"));
+
     QTest::keyClick(focus, Qt::Key_B, Qt::ControlModifier); // backup chooser, cancelled
     EXPECT_EQ(dialogs.fileInitialNames, QStringList{""});
     QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier); // restore: nothing at all

@@ -80,6 +80,21 @@ TEST_F(ServerStoreTest, StalePostIsRefusedNamingTheOtherDoctorAndTheTime)
     EXPECT_THROW(li->updateRecord(id + 99, {{column("T"), QStringLiteral("1")}}), Error);
 }
 
+TEST_F(ServerStoreTest, AChangeOfTheSameRoleElsewhereIsNotNamedAsAnotherDoctors)
+{
+    auto here = m_ward->openAs(m_zhang);
+    auto elsewhere = m_ward->openAs(m_zhang);
+    const qint64 id = here->insertRecord({{column("Bed"), QStringLiteral("7")}});
+    elsewhere->loadRecord(id);
+    here->updateRecord(id, {{column("complaint"), QStringLiteral("这里写的")}});
+    const QString refused =
+        messageOf([&] { elsewhere->updateRecord(id, {{column("complaint"), QStringLiteral("别处写的")}}); });
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("该病历已于 ")) && refused.contains(QStringLiteral("由本角色在另一处")))
+        << refused.toStdString();
+    // The same text sent from elsewhere is no conflict: it is what is stored.
+    elsewhere->updateRecord(id, {{column("complaint"), QStringLiteral("这里写的")}});
+}
+
 TEST_F(ServerStoreTest, ABedHoldsOneRecordNotArchived)
 {
     auto store = m_ward->openAs(m_zhang);
@@ -241,6 +256,15 @@ TEST_F(ServerStoreTest, SignedInRoleAndItsDisplayName)
     auto store = m_ward->openAs(m_zhang);
     EXPECT_EQ(store->role(), m_zhang);
     EXPECT_EQ(store->displayName(), QStringLiteral("张医生"));
+}
+
+TEST_F(ServerStoreTest, TheClockThatStampsTheTrailIsTheServers)
+{
+    auto store = m_ward->openAs(m_zhang);
+    const std::optional<QDateTime> server = store->stampingClock();
+    ASSERT_TRUE(server.has_value());
+    // The test cluster runs on this machine: one clock.
+    EXPECT_LE(std::abs(server->secsTo(QDateTime::currentDateTimeUtc())), 5);
 }
 
 TEST_F(ServerStoreTest, SeveralHostsWithTheFirstDownConnectToTheSecond)

@@ -123,4 +123,29 @@ TEST_F(WardImportTest, ABedWithTwoOpenRecordsIsRefusedAndTheServerStaysEmpty)
     EXPECT_THROW(wardimport::importFile(raw.get(), m_dir.filePath(QStringLiteral("missing.dat"))), Error);
 }
 
+TEST_F(WardImportTest, ANulCharacterInAFieldIsRefusedNotCutShort)
+{
+    {
+        auto file = PatientStore::open(m_file);
+        file->insertRecord({{column("Bed"), QStringLiteral("3")}});
+    }
+    {
+        // Text with a NUL in it, as another program may have written it into the file.
+        sqlite3 *db = storedb::openKeyed(m_file);
+        storedb::exec(db, "UPDATE PatientsData SET Name = CAST(X'E5898D00E5908E' AS TEXT)");
+        storedb::closeQuietly(db);
+    }
+    WardDatabase ward;
+    pg::Connection raw = ward.superuser();
+    try {
+        wardimport::importFile(raw.get(), m_file);
+        ADD_FAILURE() << "import accepted";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("“Name”含有空字符（NUL）")))
+            << error.message().toStdString();
+    }
+    EXPECT_EQ(pg::text(pg::exec(raw.get(), "SELECT count(*) FROM \"PatientsData\"").get(), 0, 0),
+              QStringLiteral("0"));
+}
+
 } // namespace

@@ -24,6 +24,7 @@ public:
     QStringList informations;
     QStringList confirmations;
     QStringList errors;
+    QStringList errorDetails; // the details of each error box that had any
     QStringList inputCaptions;
     QStringList fileInitialNames; // the name each save chooser opened with
     QStringList choices;          // the text of each question with buttons of its own
@@ -39,6 +40,11 @@ public:
         return pop(confirmAnswers, false);
     }
     void error(const QString &text) override { errors << text; }
+    void error(const QString &text, const QString &details) override
+    {
+        errors << text;
+        errorDetails << details;
+    }
     std::optional<QString> inputText(const QString &caption, const QString &, const QString &) override
     {
         inputCaptions << caption;

@@ -97,4 +97,20 @@ TEST_F(SignIn, PasswordFromTheEnvironmentNeedsNoWindow)
     EXPECT_EQ(dialogs.signInMessages.size(), 3);
 }
 
+TEST_F(SignIn, ACorrectPasswordIsNeverCalledWrong)
+{
+    // The password is accepted, then the server finds no such database: its own reason, once,
+    // and no second window.
+    dialogs.signInAnswers = {typed(secret), typed(secret), typed(secret)};
+    try {
+        startup::openServer(ward->connectionString(role) + QStringLiteral(" dbname=qc_no_such_ward"), dialogs);
+        ADD_FAILURE() << "signed in";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("无法连接病区服务器……病区数据库在服务器上不存在。"));
+        EXPECT_TRUE(error.details().contains(QStringLiteral("qc_no_such_ward"))) << error.details().toStdString();
+    }
+    EXPECT_EQ(dialogs.signInMessages.size(), 1);
+}
+
 } // namespace
+
