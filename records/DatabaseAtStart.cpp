@@ -72,7 +72,10 @@ std::unique_ptr<PatientStore> openDatabase(const QString &dataFolder, Dialogs &d
         const QString advice = missingDatabaseAdvice(folder);
         if (advice.isEmpty())
             throw;
-        throw Error(error.message() + tr("。") + advice);
+        QString message = error.message();
+        if (message.endsWith(tr("。")))
+            message.chop(1);
+        throw Error(message + tr("。") + advice);
     }
     removeLeftovers(folder);
     text::setPendingFolder(folder);
