@@ -1,5 +1,6 @@
 #define SQLITE_HAS_CODEC 1
 #include "records/SafetyCopier.h"
+#include "records/LongWork.h"
 
 #include "records/PatientStore.h"
 #include "records/PatientStoreDb.h"
@@ -52,7 +53,8 @@ SafetyCopier::~SafetyCopier()
 
 void SafetyCopier::step()
 {
-    if (!m_error.isEmpty())
+    // Long work of a command holds the connection; the copy goes on after it.
+    if (!m_error.isEmpty() || LongWork::running())
         return;
     if (m_backup) {
         copyPages(m_pagesPerStep);
