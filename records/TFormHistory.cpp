@@ -1,4 +1,5 @@
 #include "records/TFormHistory.h"
+#include "records/SaveFileDialog.h"
 #include "records/Dialogs.h"
 #include "records/ErrorBox.h"
 #include "records/HistoryView.h"
@@ -124,8 +125,12 @@ void TFormHistory::exportPdf(const QString &path) const
 void TFormHistory::exportClicked()
 {
     runHandler([this] {
-        const std::optional<QString> path =
-            Dialogs::current().saveFileName(this, QStringLiteral("修改痕迹.pdf"));
+        SaveFileDialog::Request request;
+        request.caption = QStringLiteral("导出修改痕迹");
+        request.folder = savefile::documentsFolder();
+        request.proposedName = QStringLiteral("修改痕迹.pdf");
+        request.filters = {QStringLiteral("PDF 文件 (*.pdf)")};
+        const std::optional<QString> path = SaveFileDialog().ask(this, request);
         if (path)
             exportPdf(*path);
     });

@@ -31,7 +31,8 @@ TEST_F(RestoreCommands, RestorePostsTheEditKeepsTheOldFileAndEnds)
     dialogs.confirmAnswers = {true};
     form1()->menuItem("N9")->trigger();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("").toStdString();
-    EXPECT_EQ(dialogs.openFolders, QStringList{dataFolder()});
+    // The backup made the backups folder, where the restore then looks first.
+    EXPECT_EQ(dialogs.openFolders, QStringList{backups()});
     ASSERT_EQ(dialogs.confirmations.size(), 1);
     EXPECT_TRUE(dialogs.confirmations[0].startsWith("用此备份替换当前病历库？"));
     EXPECT_TRUE(dialogs.confirmations[0].contains("病历数：1"));
