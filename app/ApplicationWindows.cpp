@@ -15,7 +15,10 @@
 #include "options/InputMethodService.h"
 #include "options/TForm9.h"
 #include "phrases/TemplateEditor.h"
+#include "ui/ErrorBox.h"
+#include "records/RecordSession.h"
 #include "records/TFormHistory.h"
+#include "store/PatientStoreInterface.h"
 
 ApplicationWindows::ApplicationWindows(const QString &applicationFolder)
     : ApplicationWindows(portableLocation(applicationFolder))
@@ -83,6 +86,17 @@ void ApplicationWindows::connectWindows()
     form1->generate = [form1, form7] { documents::generateAdmissionRecord(form1, form1->session(), form7); };
     form1->showAbout = [about] { about->showOverMainWindow(); };
     form1->showOptions = [options] { options->showOverMainWindow(); };
+    // The department and hospital of the printed header are kept with the records, on a ward
+    // for the whole ward, so that they are set once and not at every start.
+    RecordSession *session = form1->session();
+    options->remember = [session](const QString &name, const QString &value) {
+        if (PatientStoreInterface *store = session->store())
+            store->setSetting(name, value);
+    };
+    runHandler([session, options] {
+        if (PatientStoreInterface *store = session->store())
+            options->showKept(store->setting(TForm9::departmentSetting()), store->setting(TForm9::hospitalSetting()));
+    });
     TFormHistory *history = m_formHistory.get();
     form1->showHistory = [history] { history->showForCurrentRecord(); };
     inputmethods::bindInputMethodFields(form1, *m_inputMethodBinding);

@@ -17,7 +17,10 @@ std::unique_ptr<PatientStore> openDatabase(const QString &dataFolder, Dialogs &d
         const QString advice = missingDatabaseAdvice(folder);
         if (advice.isEmpty())
             throw;
-        throw Error(error.message() + QStringLiteral("。") + advice);
+        QString message = error.message();
+        if (message.endsWith(QStringLiteral("。")))
+            message.chop(1);
+        throw Error(message + QStringLiteral("。") + advice);
     }
     removeLeftovers(folder);
     text::setPendingFolder(folder);

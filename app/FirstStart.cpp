@@ -36,8 +36,12 @@ bool offerDataFolder(const DataLocation &location, Dialogs &dialogs)
             return false;
         }
         try {
+            QByteArray key;
             createDataFolder(location.dataFolder, location.starterFolder, existing,
-                             [&dialogs](const QString &copy) { passphrase::openAsking(copy, dialogs); });
+                             [&dialogs, &key](const QString &copy) { key = passphrase::openAsking(copy, dialogs)->key(); });
+            // The start that follows opens the copy with the passphrase just given.
+            if (!key.isEmpty())
+                passphrase::offerForNextOpen(QDir(location.dataFolder).filePath(QStringLiteral("Quillcase.dat")), key);
             return true;
         } catch (const Error &error) {
             // Nothing was made; the doctor may choose again or leave.

@@ -1,5 +1,6 @@
 #include "app/HelpFile.h"
 #include "app/HelpWindow.h"
+#include "ui/ScreenFit.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -35,6 +36,8 @@ HelpWindow *showHelpFile(const QString &path, const QString &viewer, QWidget *ow
             return nullptr;
         }
         made->setAttribute(Qt::WA_DeleteOnClose);
+        // Inside the screen's work area, also on a small screen.
+        screenfit::fitWindow(made);
         window = made;
     }
     window->show();

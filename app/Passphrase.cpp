@@ -2,8 +2,13 @@
 
 #include "store/file/PatientStore.h"
 #include "store/file/SqlCipher.h"
+#include "ui/LongWork.h"
 #include "text/Error.h"
 #include "ui/Dialogs.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <utility>
 
 namespace passphrase {
 
@@ -18,26 +23,63 @@ const QString caption = QStringLiteral("设置数据库口令");
 
 } // namespace
 
+namespace {
+// A passphrase already answered for one file: the database taken at the first start is
+// opened again right after it was copied into place, and the doctor is not asked twice.
+struct Offered
+{
+    QString path;
+    QByteArray key;
+};
+Offered &offered()
+{
+    static Offered value;
+    return value;
+}
+QString samePlace(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+} // namespace
+
+void offerForNextOpen(const QString &path, const QByteArray &key)
+{
+    offered() = {samePlace(path), key};
+}
+
+QString retryPrompt(int triesLeft)
+{
+    return tr("口令不对，请重新输入（还可输入 %1 次）").arg(triesLeft);
+}
+
 std::unique_ptr<PatientStore> openAsking(const QString &path, Dialogs &dialogs)
 {
     try {
         return PatientStore::open(path);
-    } catch (const storedb::WrongKey &error) {
-        // A file that is no database looks to the engine exactly like one under another key,
-        // so both are asked about; Cancel then ends with the engine's reason.
-        constexpr int tries = 3;
-        for (int attempt = 0; attempt < tries; ++attempt) {
-            const std::optional<QString> answer =
-                dialogs.password(QStringLiteral("Quillcase"), tr("请输入病历库口令"));
-            if (!answer)
-                throw Error(error.message());
-            try {
-                return PatientStore::open(path, answer->toUtf8());
-            } catch (const storedb::WrongKey &) {
-            }
-        }
-        throw Error(tr("口令三次都不对，无法打开病历资料库“%1”。程序将退出").arg(path));
+    } catch (const storedb::WrongKey &) {
     }
+    // The offer is used once, and only for the file it was made for.
+    const Offered offer = std::exchange(offered(), Offered{});
+    if (!offer.key.isEmpty() && offer.path == samePlace(path)) {
+        try {
+            return PatientStore::open(path, offer.key);
+        } catch (const storedb::WrongKey &) {
+        }
+    }
+    // A file that is no database looks to the engine exactly like one under another key,
+    // so both are asked about.
+    constexpr int tries = 3;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const QString prompt = attempt == 0 ? tr("请输入病历库口令") : retryPrompt(tries - attempt);
+        const std::optional<QString> answer = dialogs.password(QStringLiteral("Quillcase"), prompt);
+        if (!answer)
+            throw Error(tr("未输入口令，程序退出。"));
+        try {
+            return PatientStore::open(path, answer->toUtf8());
+        } catch (const storedb::WrongKey &) {
+        }
+    }
+    throw Error(tr("口令三次都不对，无法打开病历资料库“%1”，程序退出。").arg(path));
 }
 
 QString warningText()
@@ -68,7 +110,10 @@ bool changeAsking(PatientStore &store, Dialogs &dialogs)
         return false;
     if (*first != *second)
         throw Error(tr("两次输入的新口令不一致，口令未改"));
-    store.rekey(first->toUtf8());
+    {
+        LongWork work(tr("正在为病历库设置新口令…"), nullptr);
+        store.rekey(first->toUtf8());
+    }
     dialogs.information(tr("病历库口令已设置。请牢记新口令。"));
     return true;
 }

@@ -9,10 +9,19 @@ class PatientStore;
 // open the database, and set or changed by the "设置数据库口令…" command.
 namespace passphrase {
 
-// Opens the database. A database that opens with the database password opens without a
-// question; otherwise "请输入病历库口令" is asked, three times at most. Cancel ends with the
-// engine's reason; three wrong passphrases end with a message saying so (Error either way).
+// Opens the database. A database that opens with the database password, or with the
+// key offered for it (offerForNextOpen), opens without a question; otherwise
+// "请输入病历库口令" is asked, three times at most, each wrong answer saying how many tries
+// are left. Cancel ends with "未输入口令，程序退出。"; three wrong passphrases end with a
+// message saying so (Error either way).
 std::unique_ptr<PatientStore> openAsking(const QString &path, Dialogs &dialogs);
+
+// Lets the next openAsking of that file try the key before asking (used once, whatever
+// comes of it).
+void offerForNextOpen(const QString &path, const QByteArray &key);
+
+// The question after a wrong passphrase.
+QString retryPrompt(int triesLeft);
 
 // The warning shown before a passphrase is set.
 QString warningText();

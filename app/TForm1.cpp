@@ -17,6 +17,7 @@
 #include "pictures/PictureTab.h"
 #include "records/DBCtrlGrid.h"
 #include "records/DBEdit.h"
+#include "records/DBMemo.h"
 #include "records/DBNavigator.h"
 #include "records/ListRefresh.h"
 #include "records/RecordCommands.h"
@@ -40,7 +41,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -85,6 +90,8 @@ TForm1::TForm1(const DataLocation &location)
     buildMenu();
     buildPages();
     connectRecordCommands();
+    showArchivedState();
+    connect(m_session.get(), &RecordSession::currentChanged, this, &TForm1::showArchivedState);
     SecondaryWindow::setMainWindow(this);
     FormCreate(location);
     if (QScreen *screen = this->screen())
@@ -273,6 +280,45 @@ void TForm1::buildPages()
     });
 }
 
+void TForm1::showArchivedState()
+{
+    // An archived record says so where the doctor types, before any key is pressed: a banner
+    // beside the record's tabs and greyed fields (a key pressed in them still says why nothing
+    // changes). The patient list keeps its own look.
+    const bool archived = m_session->rowCount() > 0 && m_session->isArchived();
+    auto *banner = qobject_cast<QLabel *>(m_pageControl2->cornerWidget(Qt::TopRightCorner));
+    if (!banner) {
+        banner = new QLabel(QStringLiteral("本病历已归档，只读"), m_pageControl2);
+        banner->setObjectName(QStringLiteral("ArchivedBanner"));
+        banner->setStyleSheet(QStringLiteral("QLabel { color: white; background: #b03030; padding: 1px 6px; }"));
+        m_pageControl2->setCornerWidget(banner, Qt::TopRightCorner);
+    }
+    banner->setVisible(archived);
+    auto inGrid = [](const QWidget *widget) {
+        for (const QWidget *w = widget; w; w = w->parentWidget())
+            if (qobject_cast<const DBCtrlGrid *>(w))
+                return true;
+        return false;
+    };
+    auto greyed = [archived](QWidget *field) {
+        const char *kept = "quillcaseUnarchivedPalette";
+        if (archived && !field->property(kept).isValid()) {
+            field->setProperty(kept, QVariant::fromValue(field->palette()));
+            QPalette palette = field->palette();
+            palette.setColor(QPalette::Base, buttonFace);
+            field->setPalette(palette);
+        } else if (!archived && field->property(kept).isValid()) {
+            field->setPalette(field->property(kept).value<QPalette>());
+            field->setProperty(kept, QVariant());
+        }
+    };
+    for (DBEdit *edit : findChildren<DBEdit *>())
+        if (!inGrid(edit))
+            greyed(edit);
+    for (DBMemo *memo : findChildren<DBMemo *>())
+        greyed(memo);
+}
+
 void TForm1::connectRecordCommands()
 {
     RecordSession *session = m_session.get();
@@ -313,11 +359,26 @@ void TForm1::N6Click()
 
 void TForm1::N8Click()
 {
-    const std::optional<QString> path = m_saveDialog1.execute(this);
+    // A new name in the backups folder each time, so that Enter never lands on another file;
+    // the filter shows which of the two formats is written.
+    const QString folder = restore::backupsFolder(text::shared().dataFolder());
+    if (QDir().mkpath(folder))
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SaveFileDialog::Request request;
+    request.caption = QStringLiteral("备份至文件");
+    request.folder = folder;
+    request.proposedName = savefile::backupName(text::currentDateTime());
+    request.filters = {QStringLiteral("加密备份 (*.dat)"), QStringLiteral("XML 备份 (*.xml)")};
+    const std::optional<QString> path = m_saveDialog1.ask(this, request);
     if (!path)
         return;
-    m_session->settle();
-    m_store->backup(*path);
+    {
+        LongWork work(QStringLiteral("正在备份病历…"), this);
+        m_session->settle();
+        m_store->backup(*path);
+    }
+    // Said where the doctor looks, without a box to click away.
+    statusBar()->showMessage(QStringLiteral("备份完成：%1").arg(QDir::toNativeSeparators(*path)));
 }
 
 namespace {
@@ -354,12 +415,14 @@ void TForm1::N9Click()
         return;
     // The record being edited goes into the database that is kept as .bak.
     m_session->settle();
+    auto work = std::make_unique<LongWork>(QStringLiteral("正在恢复病历…"), this);
     restore::PreparedRestore prepared(dataFolder, *backup, file.key());
     m_safetyCopier.reset();
     m_session->detach();
     m_store.reset();
     // From here on the program ends, as after compaction: it must start again on the new file.
     const bool restored = runHandler([&] { prepared.commit(text::currentDateTime()); });
+    work.reset();
     if (restored)
         dialogs.information(QStringLiteral("恢复成功，请重新启动程序。"));
     endRun();
@@ -391,9 +454,11 @@ void TForm1::N2Click()
         m_safetyCopier.reset();
         m_session->detach();
         m_store.reset();
+        auto work = std::make_unique<LongWork>(QStringLiteral("正在压缩病历资料库…"), this);
         const bool compacted = runHandler([&key] {
             compactDatabase(text::shared().dataFolder(), text::currentDateTime(), key);
         });
+        work.reset();
         if (compacted)
             Dialogs::current().information(QStringLiteral("操作成功"));
     }

@@ -68,6 +68,7 @@ private:
     void buildMenu();
     void buildPages();
     void connectRecordCommands();
+    void showArchivedState();
     bool isMaximised() const;
     // Ends the run without the close question (after compaction or a restore).
     void endRun();

@@ -1,6 +1,7 @@
 #include "app/WardCommands.h"
 
 #include "app/RestoreAsking.h"
+#include "ui/LongWork.h"
 #include "records/RecordSession.h"
 #include "store/file/BackupCheck.h"
 #include "store/file/Restore.h"
@@ -32,7 +33,11 @@ void restore(WardStore &ward, RecordSession &session, Dialogs &dialogs, QWidget 
         return;
     // The record being edited is stored first, so that the copy kept before the restore has it.
     session.settle();
-    const QString kept = ward.restore(*backup, dataFolder, text::currentDateTime());
+    QString kept;
+    {
+        LongWork work(QStringLiteral("正在恢复病区服务器上的病历…"), parent);
+        kept = ward.restore(*backup, dataFolder, text::currentDateTime());
+    }
     session.open();
     dialogs.information(QStringLiteral("恢复成功。恢复前病区服务器上的病历已备份为 %1。")
                             .arg(QDir(dataFolder).relativeFilePath(kept)));

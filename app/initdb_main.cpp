@@ -114,7 +114,7 @@ int verify(const QString &path)
         }
         const std::optional<QString> answer = readSecret(QStringLiteral("此备份的口令："));
         if (!answer) {
-            say(stderr, QStringLiteral("“%1”无法用程序的默认密码打开，也没有读到口令。").arg(path));
+            say(stderr, QStringLiteral("“%1”无法用程序的默认口令打开，也没有读到口令。").arg(path));
             return 1;
         }
         keys = {answer->toUtf8()};

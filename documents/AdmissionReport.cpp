@@ -31,6 +31,7 @@ constexpr double bodyHeight = printableHeight - headerHeight;
 
 // Font sizes in points; the body's 19 screen pixels are 14.25 points.
 constexpr double titlePoints = 22.0;
+constexpr double hospitalPoints = 15.0;
 constexpr double labelPoints = 12.0;
 constexpr double reportPoints = 10.0;
 constexpr double bodyPoints = 19.0 * 72.0 / 96.0;
@@ -87,10 +88,11 @@ void drawLabel(QPainter &painter, const PageGeometry &g, double leftMm, double t
     painter.drawText(QPointF(g.x(leftMm), g.y(topMm) + metrics.ascent()), text);
 }
 
-void drawHeader(QPainter &painter, const PageGeometry &g, const QString &admissionNumber,
-                const QString &departmentName, int pageNumber)
+void drawHeader(QPainter &painter, const PageGeometry &g, const QString &hospitalName,
+                const QString &admissionNumber, const QString &departmentName, int pageNumber)
 {
-    // The hospital-name label is switched off in this report, so it is not drawn.
+    // The hospital's name above the title, where one was set in Options.
+    drawLabel(painter, g, 42.3, 6.3, kaiFont(hospitalPoints), hospitalName);
     drawLabel(painter, g, 46.6, 10.6, kaiFont(titlePoints, true), QStringLiteral("入  院  记  录"));
     drawLabel(painter, g, 120.7, 14.8, kaiFont(labelPoints), QStringLiteral("住院号："));
     drawLabel(painter, g, 139.7, 14.8, reportFont(), admissionNumber);
@@ -195,7 +197,7 @@ void AdmissionReport::paint(QPagedPaintDevice *device) const
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device->newPage())
             throw Error(QStringLiteral("无法开始新的一页：打印设备出错"));
-        drawHeader(painter, g, m_admissionNumber, m_departmentName, page + 1);
+        drawHeader(painter, g, m_hospitalName, m_admissionNumber, m_departmentName, page + 1);
         // Each line is drawn on its own page only. Clipping the whole body to the page
         // would hide the neighbouring lines but still put their text into a PDF, where
         // a search or a copy would find it twice.

@@ -37,10 +37,14 @@ public:
     // installed Kai-style Chinese font, else any font covering Simplified Chinese.
     static QString kaiFamily();
 
+    // The hospital's name, printed above the title on every page; empty: not printed.
+    void setHospitalName(const QString &name) { m_hospitalName = name; }
+
 private:
     void paint(QPagedPaintDevice *device) const;
 
     QString m_admissionNumber;
     QString m_departmentName;
     QString m_body;
+    QString m_hospitalName;
 };

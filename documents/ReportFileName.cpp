@@ -28,4 +28,14 @@ QString reportPdfName(const QString &admissionNumber, const QString &name)
     return base + QStringLiteral(".pdf");
 }
 
+QString admissionRecordFileName(const QString &admissionNumber, const QString &name, const QString &extension)
+{
+    QStringList parts;
+    for (const QString &text : {admissionNumber, name})
+        if (const QString part = safePart(text); !part.isEmpty())
+            parts << part;
+    parts << QStringLiteral("入院记录");
+    return parts.join(QLatin1Char('-')) + QLatin1Char('.') + extension;
+}
+
 } // namespace documents

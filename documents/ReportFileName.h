@@ -9,4 +9,8 @@ namespace documents {
 // the name is "入院记录.pdf".
 QString reportPdfName(const QString &admissionNumber, const QString &name);
 
+// The file name offered for the admission record's document: "<住院号>-<姓名>-入院记录"
+// with the extension, the missing parts left out, made safe as above.
+QString admissionRecordFileName(const QString &admissionNumber, const QString &name, const QString &extension);
+
 } // namespace documents

@@ -75,7 +75,9 @@ QString TForm2::patientName() const
 
 AdmissionReport TForm2::report() const
 {
-    return AdmissionReport(admissionNumber(), m_departmentCaption, m_bodyText);
+    AdmissionReport report(admissionNumber(), m_departmentCaption, m_bodyText);
+    report.setHospitalName(m_hospitalCaption);
+    return report;
 }
 
 void TForm2::preview(QWidget *parent)
@@ -86,13 +88,13 @@ void TForm2::preview(QWidget *parent)
 
 void TForm2::ExportPdf1Click(const AdmissionReport &report, QWidget *parent)
 {
-    const QString proposed = documents::reportPdfName(admissionNumber(), patientName());
-    const std::optional<QString> path = m_saveDialog ? m_saveDialog->executeProposing(parent, proposed)
-                                                     : Dialogs::current().saveFileName(parent, proposed);
-    if (!path || path->isEmpty())
-        return;
-    if (QFileInfo::exists(*path) &&
-        !Dialogs::current().confirm(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QFileInfo(*path).fileName())))
+    SaveFileDialog::Request request;
+    request.caption = QStringLiteral("导出 PDF");
+    request.proposedName = documents::reportPdfName(admissionNumber(), patientName());
+    request.filters = {QStringLiteral("PDF 文件 (*.pdf)")};
+    SaveFileDialog ownDialog;
+    const std::optional<QString> path = (m_saveDialog ? m_saveDialog : &ownDialog)->askForDocument(parent, request);
+    if (!path)
         return;
     report.renderToPdf(*path);
 }

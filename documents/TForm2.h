@@ -24,6 +24,9 @@ public:
     void setDepartmentCaption(const QString &caption);
     QString departmentCaption() const { return m_departmentCaption; }
 
+    // QRLabel1, the hospital's name above the title; empty: not printed.
+    void setHospitalCaption(const QString &caption) { m_hospitalCaption = caption; }
+
     // QRRichText1, the body: plain text, one paragraph per line.
     void setBodyText(const QString &text);
     QString bodyText() const { return m_bodyText; }
@@ -52,4 +55,5 @@ private:
     SaveFileDialog *m_saveDialog;
     QString m_departmentCaption = QStringLiteral(" ");
     QString m_bodyText;
+    QString m_hospitalCaption;
 };

@@ -2,6 +2,7 @@
 #include "documents/DocumentEditorText.h"
 #include "documents/RtfWriter.h"
 #include "documents/TForm2.h"
+#include "documents/ReportFileName.h"
 #include "text/SharedValues.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
@@ -213,14 +214,16 @@ void TForm7::LineHeightClick()
 void TForm7::rtf1Click()
 {
     runHandler([this] {
-        const std::optional<QString> name = m_saveDialog->execute(this);
+        SaveFileDialog::Request request;
+        request.caption = QStringLiteral("另存为");
+        request.proposedName = documents::admissionRecordFileName(m_form2->admissionNumber(), m_form2->patientName(),
+                                                                  QStringLiteral("rtf"));
+        request.filters = {QStringLiteral("RTF 文档 (*.rtf)"), QStringLiteral("所有文件 (*)")};
+        request.replaceQuestion = QStringLiteral("文件已存在,覆盖?");
+        const std::optional<QString> name = m_saveDialog->askForDocument(this, request);
         if (!name)
             return;
-        const QFileInfo target(*name);
-        if (target.exists() && !target.isDir() &&
-            !Dialogs::current().confirm(QStringLiteral("文件已存在,覆盖?")))
-            return;
-        // The name is used as chosen, with no extension added; the content is RTF.
+        // A name typed without an extension gets ".rtf" from the filter; the content is RTF.
         RtfWriter::save(*name, *m_richEdit1->document());
     });
 }
@@ -229,6 +232,7 @@ void TForm7::N2Click()
 {
     runHandler([this] {
         m_form2->setDepartmentCaption(text::shared().departmentName);
+        m_form2->setHospitalCaption(text::shared().hospitalName);
         // Paragraphs are taken from the document, not from the lines the window shows,
         // so the report wraps them afresh at its own width and none is cut.
         m_form2->setBodyText(documents::reportBodyText(*m_richEdit1->document()));

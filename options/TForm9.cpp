@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -61,6 +62,13 @@ TForm9::TForm9(InputMethodService *service, std::function<QList<QWidget *>()> fi
     m_comboBox1->setCurrentIndex(-1);
     m_comboBox1->clearEditText();
 
+    // The hospital's name, printed above the title of the admission record when set.
+    m_label2 = makeLabel("Label2", QStringLiteral("医院名称："), panel, 48, 220);
+    m_editHospital = new QLineEdit(panel);
+    m_editHospital->setObjectName(QStringLiteral("EditHospital"));
+    m_editHospital->setGeometry(48, 244, 300, 26);
+    m_editHospital->setMaxLength(40);
+
     m_button2 = new QPushButton(QStringLiteral("Ok"), panel);
     m_button2->setObjectName(QStringLiteral("Button2"));
     m_button2->setGeometry(480, 330, 90, 30);
@@ -70,6 +78,26 @@ TForm9::TForm9(InputMethodService *service, std::function<QList<QWidget *>()> fi
     connect(m_comboBox1, &DropDownComboBox::droppingDown, this, &TForm9::ComboBox7DropDown);
     connect(m_comboBox1, &DropDownComboBox::chosen, this, &TForm9::ComboBox1Select);
     connect(m_button2, &QPushButton::clicked, this, &TForm9::Button2Click);
+    connect(m_editHospital, &QLineEdit::editingFinished, this, &TForm9::EditHospitalExit);
+}
+
+void TForm9::showKept(const QString &department, const QString &hospital)
+{
+    text::shared().departmentName = department;
+    text::shared().hospitalName = hospital;
+    m_comboBox1->setCurrentIndex(m_comboBox1->findText(department, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_comboBox1->setEditText(department);
+    m_editHospital->setText(hospital);
+}
+
+void TForm9::EditHospitalExit()
+{
+    const QString name = m_editHospital->text().trimmed();
+    if (name == text::shared().hospitalName)
+        return;
+    text::shared().hospitalName = name;
+    if (remember)
+        runHandler([this, &name] { remember(hospitalSetting(), name); });
 }
 
 void TForm9::ComboBox7DropDown()
@@ -89,8 +117,13 @@ void TForm9::ComboBox7DropDown()
 
 void TForm9::ComboBox1Select(int index)
 {
-    if (index >= 0 && index < m_comboBox1->count())
-        text::shared().departmentName = m_comboBox1->itemText(index);
+    if (index < 0 || index >= m_comboBox1->count())
+        return;
+    const QString name = m_comboBox1->itemText(index);
+    const bool changed = name != text::shared().departmentName;
+    text::shared().departmentName = name;
+    if (changed && remember)
+        runHandler([this, &name] { remember(departmentSetting(), name); });
 }
 
 void TForm9::Button2Click()
@@ -100,6 +133,7 @@ void TForm9::Button2Click()
 
 void TForm9::onClose()
 {
+    EditHospitalExit();
     runHandler([this] {
         const QString name = m_comboBox7->currentText();
         if (!m_fields)

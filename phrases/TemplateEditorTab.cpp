@@ -25,7 +25,10 @@ TemplateEditorTab::TemplateEditorTab(QWidget *parent)
     m_memo4->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_memo4->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_memo4->setFrameShape(QFrame::NoFrame);
+    // The Chinese of the phrases in an outline CJK font: at 12 pixels the Kai font the system
+    // would fall back to draws its coarse embedded bitmaps.
     QFont font(QStringLiteral("Verdana"));
+    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC")});
     font.setPixelSize(12);
     m_memo4->setFont(font);
 

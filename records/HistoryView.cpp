@@ -37,8 +37,7 @@ QString fieldLabel(const QString &columnName)
     const int index = columns::indexOf(columnName);
     if (index < 0)
         return columnName;
-    const QString label = QString::fromUtf8(columns::all()[size_t(index)].label);
-    return label.isEmpty() ? columnName : label;
+    return QString::fromUtf8(columns::all()[size_t(index)].title);
 }
 
 QStringList columnsIn(const std::vector<TrailEntry> &entries)

@@ -1,4 +1,5 @@
 #include "records/ListRefresh.h"
+#include "ui/LongWork.h"
 #include "records/RecordSession.h"
 #include "text/Error.h"
 
@@ -33,7 +34,7 @@ void ListRefresh::watchSocket()
 void ListRefresh::check()
 {
     PatientStoreInterface *store = m_session->store();
-    if (!store)
+    if (!store || LongWork::running())
         return;
     try {
         if (!store->takeChangedRecords().empty())

@@ -4,6 +4,7 @@
 #include "text/SafeFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -124,8 +125,12 @@ void TFormHistory::exportPdf(const QString &path) const
 void TFormHistory::exportClicked()
 {
     runHandler([this] {
-        const std::optional<QString> path =
-            Dialogs::current().saveFileName(this, QStringLiteral("修改痕迹.pdf"));
+        SaveFileDialog::Request request;
+        request.caption = QStringLiteral("导出修改痕迹");
+        request.folder = savefile::documentsFolder();
+        request.proposedName = QStringLiteral("修改痕迹.pdf");
+        request.filters = {QStringLiteral("PDF 文件 (*.pdf)")};
+        const std::optional<QString> path = SaveFileDialog().ask(this, request);
         if (path)
             exportPdf(*path);
     });

@@ -18,6 +18,8 @@ struct Column
     const char *tab;          // caption of the tab that shows it ("入院记录"; "病人管理" for PriDiagnosis;
                               // "既往史" for the flags, which live in the past-history builder)
     QStringList offered;      // combo-box items in order (empty for non-combo controls)
+    const char *title;        // the column's name for a reader of the trail ("体位："): every column
+                              // has one, also where the control has no label or shares one
 };
 
 namespace columns {

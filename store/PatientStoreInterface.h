@@ -67,6 +67,12 @@ public:
     virtual void setDisplayName(const QString &name) = 0;
     virtual QString operatorName() const = 0;
 
+    // Settings kept with the records for every run (the department and hospital of the printed
+    // header): a file keeps them for its desktop, a server for its ward. An unknown name reads
+    // as empty text.
+    virtual QString setting(const QString &name) = 0;
+    virtual void setSetting(const QString &name, const QString &value) = 0;
+
     // Records other desktops stored: a socket that turns readable when one is announced
     // (-1 for a store nobody else writes), and the ids announced since the last call, each
     // once; `anyRecord` among them when announcements may have been missed (the connection

@@ -9,7 +9,8 @@ struct SharedValues
 {
     QString applicationFolder; // absolute, ends with one '/'
     QString captionText;       // "Quillcase BetaVersion-0.03.8"
-    QString departmentName;    // chosen in the Options dialog, empty until then
+    QString departmentName;    // chosen in the Options dialog, kept with the records
+    QString hospitalName;      // typed in the Options dialog, kept with the records; empty: not printed
     QString phraseTarget;      // field the template editor's phrases go to, empty until set
     int symptomTarget = 0;     // edit of the present-illness builder the symptom picker fills
     // The data folder when it is not data/ under the application folder (an installed

@@ -16,6 +16,13 @@ struct SignInAnswer
 // Every box or chooser the user must answer goes through this interface, so that
 // widget tests can answer them. The program installs WidgetDialogs; tests install
 // ScriptedDialogs.
+// What the doctor chose in a save-file chooser.
+struct SaveChoice
+{
+    QString path;
+    int filter = 0; // index of the name filter chosen
+};
+
 class Dialogs
 {
 public:
@@ -41,9 +48,12 @@ public:
     // Open-file chooser for a backup to restore, opened in `folder`, every file offered;
     // nullopt when cancelled.
     virtual std::optional<QString> openBackupFileName(QWidget *parent, const QString &folder) = 0;
-    // Save-file chooser with no filter and no default extension, opened with the given
-    // name; nullopt when cancelled.
-    virtual std::optional<QString> saveFileName(QWidget *parent, const QString &initialName) = 0;
+    // Save-file chooser with a caption, opened on the given path (folder and proposed name),
+    // offering the name filters in order with the first chosen; the path as chosen and the
+    // index of the filter chosen, nullopt when cancelled. It asks nothing about an existing
+    // file: the commands ask that themselves (SaveFileDialog).
+    virtual std::optional<SaveChoice> saveFile(QWidget *parent, const QString &caption,
+                                               const QString &initialPath, const QStringList &filters) = 0;
     // Picture-open chooser with a preview, filtered to the picture formats the program reads.
     virtual std::optional<QString> openPictureFileName(QWidget *parent) = 0;
     // Font chooser starting from the given font.

@@ -5,7 +5,8 @@
 
 // The text of the standard error box: the message, a known English reason at its end
 // said in Chinese, with a full stop appended unless its last character has a code of 46
-// (the full stop) or less, or is the Chinese full stop.
+// (the full stop) or less. The stop follows the message's language: "。" after Chinese text
+// and nothing after a Chinese sentence end (。！？…), "." after anything else.
 QString errorBoxText(const QString &message);
 
 class Error;

@@ -1,4 +1,6 @@
 #include "ui/WidgetDialogs.h"
+#include "ui/SaveFileDialog.h"
+#include "ui/ScreenFit.h"
 #include "ui/TFormLogin.h"
 
 #include <QFileDialog>
@@ -6,6 +8,9 @@
 #include <QGridLayout>
 #include <QImageReader>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QFileInfo>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,23 +92,50 @@ std::optional<QString> WidgetDialogs::openBackupFileName(QWidget *parent, const 
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("所有文件 (*)")});
+    screenfit::fitWindow(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<QString> WidgetDialogs::saveFileName(QWidget *parent, const QString &initialName)
+std::optional<SaveChoice> WidgetDialogs::saveFile(QWidget *parent, const QString &caption,
+                                                  const QString &initialPath, const QStringList &filters)
 {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, caption);
+    dialog.setObjectName(QStringLiteral("SaveDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // Overwriting is asked about by the commands themselves where they must ask.
+    // The program's own chooser, so that the typed name follows a change of filter.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Overwriting is asked about by the commands themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    if (!initialName.isEmpty())
-        dialog.selectFile(initialName);
+    if (!filters.isEmpty())
+        dialog.setNameFilters(filters);
+    if (!initialPath.isEmpty()) {
+        const QFileInfo initial(initialPath);
+        if (initial.absoluteDir().exists())
+            dialog.setDirectory(initial.absolutePath());
+        dialog.selectFile(initial.fileName());
+    }
+    // Choosing another format changes the extension of the proposed or typed name with it.
+    auto *nameEdit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QString shownExtension = savefile::filterExtension(filters.value(0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [nameEdit, &shownExtension](const QString &filter) {
+                         const QString extension = savefile::filterExtension(filter);
+                         const QString old = QLatin1Char('.') + shownExtension;
+                         if (nameEdit && !shownExtension.isEmpty() && !extension.isEmpty() &&
+                             nameEdit->text().endsWith(old, Qt::CaseInsensitive)) {
+                             QString name = nameEdit->text();
+                             name.chop(old.size());
+                             nameEdit->setText(name + QLatin1Char('.') + extension);
+                         }
+                         shownExtension = extension;
+                     });
+    screenfit::fitWindow(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return SaveChoice{dialog.selectedFiles().constFirst(), int(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
 std::optional<QString> WidgetDialogs::openPictureFileName(QWidget *parent)
@@ -131,6 +163,7 @@ std::optional<QString> WidgetDialogs::openPictureFileName(QWidget *parent)
             reader.setScaledSize(size.scaled(200, 200, Qt::KeepAspectRatio));
         preview->setPixmap(QPixmap::fromImageReader(&reader));
     });
+    screenfit::fitWindow(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -166,6 +199,7 @@ std::optional<QString> WidgetDialogs::openDatabaseFileName(QWidget *parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("病历资料库 (Quillcase.dat *.dat)"), QStringLiteral("所有文件 (*)")});
+    screenfit::fitWindow(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -13,7 +13,8 @@ public:
                                      const QString &defaultText) override;
     std::optional<QString> password(const QString &caption, const QString &prompt) override;
     std::optional<QString> openBackupFileName(QWidget *parent, const QString &folder) override;
-    std::optional<QString> saveFileName(QWidget *parent, const QString &initialName) override;
+    std::optional<SaveChoice> saveFile(QWidget *parent, const QString &caption, const QString &initialPath,
+                                       const QStringList &filters) override;
     std::optional<QString> openPictureFileName(QWidget *parent) override;
     std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial) override;
     int choose(const QString &caption, const QString &text, const QStringList &buttons) override;

@@ -207,6 +207,7 @@ sqlite3 *openReadOnly(const QString &path, const QByteArray &key)
         storedb::closeQuietly(db);
         throw Error(reason);
     }
+    storedb::reportProgress(db);
     if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK ||
         sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         const bool wrongKey = sqlite3_errcode(db) == SQLITE_NOTADB;

@@ -90,6 +90,8 @@ public:
     // Keeps a display name (blanks at both ends removed; empty clears it). Refuses control
     // characters and more than 100 characters.
     void setDisplayName(const QString &name) override;
+    QString setting(const QString &name) override;
+    void setSetting(const QString &name, const QString &value) override;
     // The operator every change is written under: display name and system account.
     QString operatorName() const override;
 

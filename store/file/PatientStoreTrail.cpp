@@ -174,6 +174,25 @@ void PatientStore::setArchived(qint64 rowId, bool archived, const TrailStamp &st
     }
 }
 
+QString PatientStore::setting(const QString &name)
+{
+    Statement read(connection(), "SELECT Value FROM QuillcaseSettings WHERE Name = ?1");
+    read.bindText(1, name);
+    return read.next() ? read.text(0) : QString();
+}
+
+void PatientStore::setSetting(const QString &name, const QString &value)
+{
+    try {
+        Statement save(connection(), "INSERT OR REPLACE INTO QuillcaseSettings (Name, Value) VALUES (?1, ?2)");
+        save.bindText(1, name);
+        save.bindText(2, value);
+        save.next();
+    } catch (const Error &error) {
+        throw Error(tr("保存设置到“%1”时出错：%2").arg(m_path, error.message()));
+    }
+}
+
 void PatientStore::setDisplayName(const QString &name)
 {
     const QString problem = trail::displayNameProblem(name);

@@ -3,6 +3,7 @@
 
 #include "store/file/SqlCipher.h"
 #include "text/Error.h"
+#include "text/Progress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +73,9 @@ void copyFileBytes(const QString &from, const QString &to)
         ::close(out);
         return Error(reason);
     };
+    struct stat info;
+    const qint64 total = ::fstat(in, &info) == 0 ? qint64(info.st_size) : -1;
+    qint64 copied = 0;
     std::vector<char> buffer(1 << 20);
     for (;;) {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
@@ -93,6 +98,8 @@ void copyFileBytes(const QString &from, const QString &to)
             data += written;
             left -= written;
         }
+        copied += got;
+        progress::report(copied, total, progress::Unit::Bytes);
     }
     if (::fsync(out) != 0)
         throw fail(storedb::systemReason(errno));

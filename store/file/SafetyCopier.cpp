@@ -1,5 +1,6 @@
 #define SQLITE_HAS_CODEC 1
 #include "store/file/SafetyCopier.h"
+#include "text/Progress.h"
 
 #include "store/file/PatientStore.h"
 #include "store/file/SafetyCopies.h"
@@ -52,7 +53,8 @@ SafetyCopier::~SafetyCopier()
 
 void SafetyCopier::step()
 {
-    if (!m_error.isEmpty())
+    // Long work of a command holds the connection; the copy goes on after it.
+    if (!m_error.isEmpty() || progress::listening())
         return;
     if (m_backup) {
         copyPages(m_pagesPerStep);

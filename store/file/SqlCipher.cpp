@@ -2,6 +2,7 @@
 #include "store/file/SqlCipher.h"
 
 #include "text/Error.h"
+#include "text/Progress.h"
 #include "text/Reasons.h"
 #include "text/SafeFile.h"
 
@@ -45,7 +46,7 @@ QString engineReason(sqlite3 *db)
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     switch (code & 0xff) {
     case SQLITE_NOTADB:
-        return tr("文件不是病历资料库，或者密码不对");
+        return tr("文件不是病历资料库，或者口令不对");
     case SQLITE_CORRUPT:
         return tr("数据库文件已损坏");
     case SQLITE_FULL:
@@ -69,6 +70,19 @@ QString engineReason(sqlite3 *db)
 QByteArray defaultKey()
 {
     return QByteArray(databasePassword);
+}
+
+void reportProgress(sqlite3 *db)
+{
+    // A long statement (a re-key, an export, a check of a whole backup) says now and then that
+    // it goes on, so that the window showing the work is repainted.
+    sqlite3_progress_handler(
+        db, 20000,
+        [](void *) {
+            progress::report();
+            return 0;
+        },
+        nullptr);
 }
 
 sqlite3 *openKeyed(const QString &path, const QByteArray &key)
@@ -110,6 +124,7 @@ sqlite3 *openKeyed(const QString &path, const QByteArray &key)
     }
     // Other processes may hold the file open (it is shared); wait a while for their locks.
     sqlite3_busy_timeout(db, 5000);
+    reportProgress(db);
     try {
         if (sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
             throw Error(engineReason(db));

@@ -28,6 +28,8 @@ QByteArray defaultKey();
 // garbage and a wrong password are all refused. The key is proved by reading sqlite_master.
 // A wrong key (or a file that is no database at all) throws WrongKey.
 sqlite3 *openKeyed(const QString &path, const QByteArray &key = defaultKey());
+// Lets the connection's long statements report that they go on (progress::report).
+void reportProgress(sqlite3 *db);
 
 // The key does not open the file: the file is encrypted with another one, or is no database.
 class WrongKey : public Error

@@ -2,6 +2,7 @@
 
 #include "store/file/SqlCipher.h"
 #include "text/Error.h"
+#include "text/Progress.h"
 #include "text/SafeFile.h"
 
 #include <QStringList>
@@ -287,10 +288,21 @@ void writeTable(sqlite3 *db, int fd, const QByteArray &table, const QString &mis
     // record's place.)
     const int rowIdIndex = int(namesOfTable.size());
 
+    // The records' file says how many records of all are written.
+    qint64 total = -1;
+    qint64 written = 0;
+    if (rowIdsOut) {
+        storedb::Statement count(db, "SELECT count(*) FROM " + table);
+        if (count.next())
+            total = count.int64(0);
+    }
+
     // Row-id order reads the table front to back; the reader sorts as it likes.
     storedb::Statement rows(db, "SELECT *" + (rowIdName.isEmpty() ? QByteArray() : ", " + rowIdName) +
                                     " FROM " + table + " ORDER BY rowid");
     while (rows.next()) {
+        if (rowIdsOut)
+            progress::report(written++, total, progress::Unit::Records);
         if (!rowIdName.isEmpty())
             rowIdsOut->push_back(rows.int64(rowIdIndex));
         out.append("\t<z:row");

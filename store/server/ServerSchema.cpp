@@ -78,6 +78,9 @@ QByteArray schemaSql(const StoreColumns &columns)
     QByteArray sql;
     sql += "CREATE TABLE IF NOT EXISTS \"QuillcaseSettings\" (\"Name\" text PRIMARY KEY, \"Value\" text NOT "
            "NULL);\n";
+    // What the ward's doctors set for everyone (the department and hospital of the printed header).
+    sql += "CREATE TABLE IF NOT EXISTS \"QuillcaseWardSettings\" (\"Name\" text PRIMARY KEY, \"Value\" text "
+           "NOT NULL);\n";
     sql += "CREATE TABLE IF NOT EXISTS \"QuillcaseDoctors\" (\"Role\" text PRIMARY KEY, \"DisplayName\" text "
            "NOT NULL);\n";
     // The bookkeeping columns come first and are set by the guard trigger alone.
@@ -215,6 +218,10 @@ QByteArray schemaSql(const StoreColumns &columns)
         insertable.join(", ") + ") ON \"PatientsData\" TO " + doctor +
         ";\n"
         "GRANT SELECT ON \"PatientsHistory\", \"QuillcaseDoctors\", \"QuillcaseSettings\" TO " +
+        doctor +
+        ";\n"
+        "REVOKE ALL ON \"QuillcaseWardSettings\" FROM PUBLIC;\n"
+        "GRANT SELECT, INSERT, UPDATE ON \"QuillcaseWardSettings\" TO " +
         doctor +
         ";\n"
         "GRANT DELETE ON \"PatientsData\" TO " +

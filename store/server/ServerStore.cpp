@@ -629,6 +629,31 @@ void ServerStore::setArchived(qint64 rowId, bool archived, const TrailStamp &)
     }
 }
 
+QString ServerStore::setting(const QString &name)
+{
+    // A ward set up before it kept settings has no such table yet: nothing is set there.
+    const pg::Result present =
+        pg::exec(connection(), "SELECT to_regclass('public.\"QuillcaseWardSettings\"') IS NOT NULL");
+    if (pg::text(present.get(), 0, 0) != QLatin1String("t"))
+        return QString();
+    const pg::Result value = pg::exec(
+        connection(), "SELECT \"Value\" FROM \"QuillcaseWardSettings\" WHERE \"Name\" = $1", {pg::textValue(name)});
+    return pg::rows(value.get()) == 1 ? pg::text(value.get(), 0, 0) : QString();
+}
+
+void ServerStore::setSetting(const QString &name, const QString &value)
+{
+    try {
+        pg::exec(connection(),
+                 "INSERT INTO \"QuillcaseWardSettings\" (\"Name\", \"Value\") VALUES ($1, $2) "
+                 "ON CONFLICT (\"Name\") DO UPDATE SET \"Value\" = EXCLUDED.\"Value\"",
+                 {pg::textValue(name), pg::textValue(value)});
+    } catch (const Error &error) {
+        throw Error(tr("无法把设置保存到病区服务器：%1（病区管理员可用 quillcase-ward init 更新服务器）")
+                        .arg(error.message()));
+    }
+}
+
 void ServerStore::setDisplayName(const QString &)
 {
     throw Error(tr("病区服务器上的医师签名由病区管理员设置（quillcase-ward add-doctor）"));

@@ -53,6 +53,8 @@ public:
     // The display name comes from the ward's doctors table, kept by the administrator.
     QString displayName() const override;
     void setDisplayName(const QString &name) override;
+    QString setting(const QString &name) override;
+    void setSetting(const QString &name, const QString &value) override;
     // The server role: the trail's operator is the role the server signed in.
     QString operatorName() const override;
 

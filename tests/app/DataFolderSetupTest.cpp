@@ -1,6 +1,7 @@
 // The first start of the installed form: the data folder is made whole or not at all,
 // and only on the doctor's answer.
 #include "app/DataFolderSetup.h"
+#include "records/DatabaseAtStart.h"
 #include "app/FirstStart.h"
 #include "ScriptedDialogs.h"
 #include "store/ColumnTable.h"
@@ -198,10 +199,16 @@ TEST_F(DataFolderSetup, FirstStartTakesADatabaseWithAPassphrase)
     dialogs.passwordAnswers = {QStringLiteral("错的"), QStringLiteral("病房口令")};
     EXPECT_TRUE(offerDataFolder(location, dialogs));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
-    EXPECT_EQ(dialogs.passwordPrompts.size(), 2);
+    EXPECT_EQ(dialogs.passwordPrompts,
+              (QStringList{"请输入病历库口令", "口令不对，请重新输入（还可输入 2 次）"}));
     EXPECT_EQ(PatientStore::open(location.dataFolder + QStringLiteral("Quillcase.dat"), QStringLiteral("病房口令").toUtf8())
                   ->recordCount(),
               1);
+    // The start that follows opens the copy without asking again; a later one asks.
+    EXPECT_EQ(startup::openDatabase(location.dataFolder, dialogs)->recordCount(), 1);
+    EXPECT_EQ(dialogs.passwordPrompts.size(), 2);
+    EXPECT_THROW(startup::openDatabase(location.dataFolder, dialogs), Error);
+    EXPECT_EQ(dialogs.passwordPrompts.size(), 3);
 }
 
 TEST_F(DataFolderSetup, FirstStartNewDatabaseAndNoHome)

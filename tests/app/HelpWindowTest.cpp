@@ -3,6 +3,8 @@
 #include "AppFixture.h"
 #include "app/HelpFile.h"
 
+#include <QScreen>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -67,6 +69,9 @@ TEST(HelpWindow, CtrlHWithoutAViewerOpensTheOwnWindowAndAMissingFileNothing)
     HelpWindow *window = help::showHelpFile(builtHelp, QString(), nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
+    // Inside the work area, on the test platform's small screen too.
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->frameGeometry()))
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
     // The next Ctrl+H raises the same window.
     EXPECT_EQ(help::showHelpFile(builtHelp, QString(), nullptr), window);
     window->close();

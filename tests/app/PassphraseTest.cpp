@@ -104,7 +104,8 @@ TEST_F(PassphraseTest, StartUpAsksOnlyWhenTheDefaultKeyFails)
         {{QString("口令")}, 1, ""},
         {{QString("a"), QString("b"), QString("口令")}, 3, ""},
         {{QString("a"), QString("b"), QString("c"), QString("口令")}, 3, "三次"},
-        {{QString("a"), std::nullopt}, 2, "密码不对"},
+        {{QString("a"), std::nullopt}, 2, "未输入口令，程序退出。"},
+        {{std::nullopt}, 1, "未输入口令，程序退出。"},
     };
     for (const auto &c : cases) {
         ScriptedDialogs dialogs;
@@ -120,7 +121,9 @@ TEST_F(PassphraseTest, StartUpAsksOnlyWhenTheDefaultKeyFails)
         } else {
             EXPECT_EQ(passphrase::openAsking(database(), dialogs)->key(), QString("口令").toUtf8());
         }
-        EXPECT_EQ(dialogs.passwordPrompts, QStringList(c.prompts, "请输入病历库口令"));
+        const QStringList prompts{"请输入病历库口令", "口令不对，请重新输入（还可输入 2 次）",
+                                  "口令不对，请重新输入（还可输入 1 次）"};
+        EXPECT_EQ(dialogs.passwordPrompts, prompts.mid(0, c.prompts));
     }
 }
 

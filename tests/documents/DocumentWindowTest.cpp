@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -449,13 +450,27 @@ TEST_F(DocumentWindow, SaveAsRtf)
     generate();
     const QString original = editor()->toPlainText();
 
-    // A new name without an extension: written as named, no question, RTF inside.
+    // The chooser offers "<住院号>-<姓名>-入院记录.rtf" in the documents folder.
+    m_form7->rtf1Click();
+    ASSERT_EQ(m_dialogs.fileInitialNames.size(), 1);
+    EXPECT_EQ(QFileInfo(m_dialogs.fileInitialNames[0]).fileName(),
+              m_form2->admissionNumber() + "-" + m_form2->patientName() + "-入院记录.rtf");
+    EXPECT_EQ(QFileInfo(m_dialogs.fileInitialNames[0]).absolutePath(),
+              QFileInfo(savefile::documentsFolder()).absoluteFilePath());
+    EXPECT_EQ(m_dialogs.saveFilters[0].value(0), "RTF 文档 (*.rtf)");
+
+    // A new name without an extension: ".rtf" is added, no question, RTF inside.
     const QString plain = m_dir.filePath("record");
     m_dialogs.fileAnswers.push_back(plain);
     m_form7->rtf1Click();
     EXPECT_TRUE(m_dialogs.confirmations.isEmpty());
+    EXPECT_TRUE(readAll(plain + ".rtf").startsWith("{\\rtf1"));
+    EXPECT_FALSE(QFile::exists(plain));
+    // With "所有文件" chosen the name stays as typed.
+    m_dialogs.fileAnswers.push_back(plain);
+    m_dialogs.filterAnswers.push_back(1);
+    m_form7->rtf1Click();
     EXPECT_TRUE(readAll(plain).startsWith("{\\rtf1"));
-    EXPECT_FALSE(QFile::exists(plain + ".rtf"));
 
     // An existing file: Cancel leaves it untouched, OK replaces it.
     const QString existing = m_dir.filePath("old.rtf");
@@ -465,7 +480,8 @@ TEST_F(DocumentWindow, SaveAsRtf)
     item("rtf1")->trigger();
     EXPECT_EQ(m_dialogs.confirmations, QStringList{q("文件已存在,覆盖?")});
     EXPECT_EQ(readAll(existing), "old content");
-    EXPECT_EQ(m_dialogs.fileInitialNames.last(), plain) << "the shared dialog opens with the last name";
+    EXPECT_EQ(QFileInfo(m_dialogs.fileInitialNames.last()).absolutePath(), m_dir.path())
+        << "the next save opens in the folder saved to last";
 
     m_dialogs.fileAnswers.push_back(existing);
     m_dialogs.confirmAnswers.push_back(true);

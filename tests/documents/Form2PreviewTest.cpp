@@ -45,14 +45,15 @@ QStringList pdfPages(const QString &pdf)
     return pages;
 }
 
-// The body of all pages run together without the header lines and blanks, so that a
-// paragraph can be followed over its line and page breaks.
+// The body of all pages run together without the header lines (the tests' hospital line
+// included) and blanks, so that a paragraph can be followed over its line and page breaks.
 QString bodyText(const QStringList &pages)
 {
     QString body;
     for (const QString &page : pages)
         for (const QString &line : page.split('\n'))
-            if (!line.contains(q("住院号")) && !line.contains(q("科别：")) && !line.contains(q("入  院")))
+            if (!line.contains(q("住院号")) && !line.contains(q("科别：")) && !line.contains(q("入  院")) &&
+                !line.contains(q("澄岚市人民医院")))
                 body += line;
     return body.remove(QRegularExpression("\\s"));
 }
@@ -81,7 +82,11 @@ protected:
         m_savedDepartment = text::shared().departmentName;
     }
 
-    void TearDown() override { text::shared().departmentName = m_savedDepartment; }
+    void TearDown() override
+    {
+        text::shared().departmentName = m_savedDepartment;
+        text::shared().hospitalName.clear();
+    }
 
     // Runs the handler; the preview dialog it opens is looked at and closed.
     PreviewSeen runPreview(const std::function<void()> &handler,
@@ -131,6 +136,7 @@ TEST_F(PrintPreview, ReportHoldsDepartmentAdmissionNumberAndWholeParagraphs)
     paragraph += q("长段结束");
     m_form7->showDocument(q("    姓名：张三\r\n") + paragraph + q("\r\n末行"));
     text::shared().departmentName = q("呼吸内科");
+    text::shared().hospitalName = q("澄岚市人民医院");
 
     const PreviewSeen seen = runPreview([&] { m_form7->N2Click(); });
     EXPECT_TRUE(seen.shown) << "the preview dialog opens";
@@ -149,6 +155,10 @@ TEST_F(PrintPreview, ReportHoldsDepartmentAdmissionNumberAndWholeParagraphs)
     for (qsizetype i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages.at(i).contains(QRegularExpression(q("住院号：\\s*A0417")))) << "page " << i + 1;
         EXPECT_TRUE(pages.at(i).contains(QRegularExpression(q("科别：\\s*呼吸内科")))) << "page " << i + 1;
+        // The hospital's name stands above the title.
+        const qsizetype hospital = pages.at(i).indexOf(q("澄岚市人民医院"));
+        EXPECT_GE(hospital, 0) << "page " << i + 1;
+        EXPECT_LT(hospital, pages.at(i).indexOf(QRegularExpression(q("入\\s*院\\s*记\\s*录"))));
         EXPECT_TRUE(pages.at(i).contains(QRegularExpression(q("第\\s+%1\\s+页").arg(i + 1))))
             << "page " << i + 1;
     }
@@ -203,7 +213,9 @@ TEST_F(PrintPreview, ExportPdfProposesNumberAndNameAndWritesAnOwnerOnlyPdf)
     });
     ASSERT_TRUE(seen.shown);
     EXPECT_EQ(caption, q("导出 PDF…"));
-    EXPECT_EQ(m_dialogs.fileInitialNames, QStringList({q("A0417-张三.pdf")}));
+    ASSERT_EQ(m_dialogs.fileInitialNames.size(), 1);
+    EXPECT_EQ(QFileInfo(m_dialogs.fileInitialNames[0]).fileName(), q("A0417-张三.pdf"));
+    EXPECT_EQ(m_dialogs.saveFilters.value(0), QStringList{q("PDF 文件 (*.pdf)")});
     EXPECT_EQ(m_dialogs.confirmations.size(), 1);
     EXPECT_TRUE(m_dialogs.errors.isEmpty()) << m_dialogs.errors.join(' ').toStdString();
     EXPECT_EQ(QFileInfo(pdf).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
@@ -213,8 +225,8 @@ TEST_F(PrintPreview, ExportPdfProposesNumberAndNameAndWritesAnOwnerOnlyPdf)
     EXPECT_TRUE(pages.at(0).contains(QRegularExpression(q("住院号：\\s*A0417"))));
     EXPECT_TRUE(pages.at(0).contains(QRegularExpression(q("科别：\\s*心内科"))));
     EXPECT_TRUE(bodyText(pages).contains(q("主诉：咳嗽三天")));
-    // The shared dialog still opens the backup and the RTF save with their own last name.
-    EXPECT_EQ(m_saveDialog.fileName(), QString());
+    // The next document's chooser opens in the folder saved to.
+    EXPECT_EQ(m_saveDialog.documentFolder(), QFileInfo(pdf).absolutePath());
 }
 
 TEST_F(PrintPreview, ExportPdfCancelledRefusedOrUnwritableLeavesNothingBehind)
@@ -235,7 +247,7 @@ TEST_F(PrintPreview, ExportPdfCancelledRefusedOrUnwritableLeavesNothingBehind)
             action->trigger();
     });
     // Proposed without a name in the record: the admission number alone.
-    EXPECT_EQ(m_dialogs.fileInitialNames.value(0), "A0417.pdf");
+    EXPECT_EQ(QFileInfo(m_dialogs.fileInitialNames.value(0)).fileName(), "A0417.pdf");
     QFile reread(kept);
     ASSERT_TRUE(reread.open(QIODevice::ReadOnly));
     EXPECT_EQ(reread.readAll(), "kept");
@@ -256,4 +268,8 @@ TEST(ReportPdfName, NumberAndNameMakeTheName)
     };
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(documents::reportPdfName(input.first, input.second), expected) << expected.toStdString();
+    // The admission record's own name: number, name and what it is.
+    EXPECT_EQ(documents::admissionRecordFileName("A0417", q(" 张三"), "rtf"), q("A0417-张三-入院记录.rtf"));
+    EXPECT_EQ(documents::admissionRecordFileName("", "", "rtf"), q("入院记录.rtf"));
+    EXPECT_EQ(documents::admissionRecordFileName("12/3", "", "rtf"), q("12_3-入院记录.rtf"));
 }

@@ -13,6 +13,7 @@
 #include "ui/ErrorBox.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
@@ -119,6 +120,39 @@ TEST_F(ArchiveTest, EveryWriterRefusesAnArchivedRecord)
     windows->form7()->close();
     form1()->menuItem("N4")->trigger();
     EXPECT_EQ(stored(), before);
+}
+
+// The form shows an archived record as such as soon as it is current, before a key is pressed.
+TEST_F(ArchiveTest, AnArchivedRecordLooksArchivedOnTheForm)
+{
+    addRecords({{{"Bed", "3"}, {"Name", "李四"}}});
+    start();
+    auto *banner = find<QLabel>("ArchivedBanner");
+    ASSERT_TRUE(banner);
+    auto *edit = find<QLineEdit>("DBEdit2");
+    auto *memo = find<DBMemo>("DBMemo1");
+    const QColor editBase = edit->palette().color(QPalette::Base);
+    const QColor memoBase = memo->palette().color(QPalette::Base);
+    EXPECT_FALSE(banner->isVisibleTo(form1()));
+
+    dialogs.confirmAnswers = {true};
+    form1()->menuItem("Archive1")->trigger();
+    EXPECT_TRUE(banner->isVisibleTo(form1()));
+    EXPECT_EQ(banner->text(), "本病历已归档，只读");
+    EXPECT_NE(edit->palette().color(QPalette::Base), editBase);
+    EXPECT_NE(memo->palette().color(QPalette::Base), memoBase);
+
+    // At the next start the archived record is current at once, and shows so.
+    windows.reset();
+    start();
+    banner = find<QLabel>("ArchivedBanner");
+    EXPECT_TRUE(banner->isVisibleTo(form1()));
+
+    dialogs.confirmAnswers = {true};
+    form1()->menuItem("Unarchive1")->trigger();
+    EXPECT_FALSE(banner->isVisibleTo(form1()));
+    EXPECT_EQ(find<QLineEdit>("DBEdit2")->palette().color(QPalette::Base), editBase);
+    EXPECT_EQ(find<DBMemo>("DBMemo1")->palette().color(QPalette::Base), memoBase);
 }
 
 TEST_F(ArchiveTest, AnArchivedBedTakesTheNextAdmissionAndUnarchivingUnlocks)

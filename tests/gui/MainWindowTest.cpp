@@ -3,11 +3,14 @@
 #include "records/DBEdit.h"
 #include "records/DBMemo.h"
 #include "records/DBNavigator.h"
+#include "ui/LongWork.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -178,7 +181,8 @@ TEST_F(MainWindow, ShortcutsTriggerTheirItems)
     EXPECT_TRUE(stored()["3"].values().join("|").contains("咳嗽"));
 
     QTest::keyClick(focus, Qt::Key_B, Qt::ControlModifier); // backup chooser, cancelled
-    EXPECT_EQ(dialogs.fileInitialNames, QStringList{""});
+    ASSERT_EQ(dialogs.fileInitialNames.size(), 1);
+    EXPECT_TRUE(dialogs.fileInitialNames[0].startsWith(dataFolder() + "backups/Quillcase-备份-"));
     QTest::keyClick(focus, Qt::Key_R, Qt::ControlModifier); // restore: nothing at all
     EXPECT_EQ(dialogs.informations.size(), 1);
 }
@@ -271,25 +275,74 @@ TEST_F(MainWindow, ClosePromptOnlyWhileEditing)
     EXPECT_EQ(stored()["5"]["Name"], "新");
 }
 
-TEST_F(MainWindow, BackupThroughTheSharedSaveDialog)
+TEST_F(MainWindow, BackupProposesANewNameAndAsksBeforeReplacing)
 {
     addRecords({{{"Bed", "1"}, {"Name", "<张&三>"}}});
+    text::setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(8, 5, 30)); });
     start();
     session()->fill("age", "45"); // an edit in progress is posted first
-    const QString xml = dir.filePath("backup.XML");
-    dialogs.fileAnswers.push_back(xml);
+    const QString proposed = dataFolder() + "backups/Quillcase-备份-20261213-0805.dat";
+    // The XML filter chosen and a name typed without an extension: ".xml" is added.
+    dialogs.fileAnswers.push_back(dir.filePath("backup"));
+    dialogs.filterAnswers.push_back(1);
     form1()->menuItem("N8")->trigger();
+    EXPECT_EQ(dialogs.fileInitialNames.last(), proposed);
+    EXPECT_EQ(dialogs.saveFilters.last(), (QStringList{"加密备份 (*.dat)", "XML 备份 (*.xml)"}));
+    EXPECT_TRUE(QFileInfo(dataFolder() + "backups").isDir());
+    const QString xml = dir.filePath("backup.xml");
     ASSERT_TRUE(QFile::exists(xml));
+    EXPECT_FALSE(QFile::exists(dir.filePath("backup")));
     EXPECT_EQ(stored()["1"]["age"], "45");
     QFile file(xml);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("&lt;张&amp;三&gt;"));
-    // The dialog opens with the name chosen last time.
+    EXPECT_EQ(form1()->statusBar()->currentMessage(), "备份完成：" + xml);
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+
+    // An existing file (here the RTF saved earlier) is replaced only after OK.
+    const QString rtf = dir.filePath("1-张三-入院记录.rtf");
+    QFile old(rtf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("{\\rtf1 record}");
+    old.close();
+    dialogs.fileAnswers.push_back(rtf);
+    dialogs.confirmAnswers.push_back(false);
     form1()->menuItem("N8")->trigger();
-    EXPECT_EQ(dialogs.fileInitialNames.last(), xml);
+    EXPECT_EQ(dialogs.confirmations, QStringList{"文件“1-张三-入院记录.rtf”已存在，要替换它吗？"});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "{\\rtf1 record}");
+    old.close();
+    dialogs.fileAnswers.push_back(rtf);
+    dialogs.confirmAnswers.push_back(true);
+    form1()->menuItem("N8")->trigger();
+    EXPECT_EQ(dialogs.confirmations.size(), 2);
+    EXPECT_GT(QFileInfo(rtf).size(), 1000); // the encrypted copy now
+
+    // A place that cannot be written is refused with the reason; the run goes on.
     dialogs.fileAnswers.push_back(dir.filePath("no/such/folder/b.dat"));
     form1()->menuItem("N8")->trigger();
     EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+// A backup that takes long shows what it does, record by record (slowed by the test seam).
+TEST_F(MainWindow, SlowBackupShowsItsProgress)
+{
+    std::vector<QHash<QString, QString>> records;
+    for (int bed = 1; bed <= 8; ++bed)
+        records.push_back({{"Bed", QString::number(bed)}});
+    addRecords(records);
+    start();
+    dialogs.fileAnswers.push_back(dir.filePath("slow.xml"));
+    LongWork::slowDownForTests(100);
+    form1()->menuItem("N8")->trigger();
+    LongWork::slowDownForTests(0);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_TRUE(QFile::exists(dir.filePath("slow.xml")));
+    const QStringList shown = LongWork::shownForTests();
+    EXPECT_TRUE(shown.contains("正在备份病历…\n已完成 7 / 8 份病历")) << shown.join("|").toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == "ProgressDialog" && w->isVisible());
 }
 
 TEST_F(MainWindow, AboutDisablesTheMainWindowUntilClosed)

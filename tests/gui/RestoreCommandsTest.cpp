@@ -31,7 +31,8 @@ TEST_F(RestoreCommands, RestorePostsTheEditKeepsTheOldFileAndEnds)
     dialogs.confirmAnswers = {true};
     form1()->menuItem("N9")->trigger();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("").toStdString();
-    EXPECT_EQ(dialogs.openFolders, QStringList{dataFolder()});
+    // The backup made the backups folder, where the restore then looks first.
+    EXPECT_EQ(dialogs.openFolders, QStringList{backups()});
     ASSERT_EQ(dialogs.confirmations.size(), 1);
     EXPECT_TRUE(dialogs.confirmations[0].startsWith("用此备份替换当前病历库？"));
     EXPECT_TRUE(dialogs.confirmations[0].contains("病历数：1"));
@@ -109,13 +110,18 @@ TEST_F(RestoreCommands, PassphraseIsTheLastToolAndStartUpAsksForIt)
     dialogs.passwordPrompts.clear();
     dialogs.passwordAnswers = {QString("错"), QString("新口令")};
     start();
-    EXPECT_EQ(dialogs.passwordPrompts, QStringList(2, "请输入病历库口令"));
+    EXPECT_EQ(dialogs.passwordPrompts, (QStringList{"请输入病历库口令", "口令不对，请重新输入（还可输入 2 次）"}));
     EXPECT_EQ(session()->value("Name"), "设口令后");
     windows.reset();
     // Three wrong, or cancelled: the start-up ends with a message.
     dialogs.passwordAnswers = {QString("a"), QString("b"), QString("c")};
     EXPECT_THROW(start(), Error);
-    EXPECT_THROW(start(), Error);
+    try {
+        start();
+        ADD_FAILURE() << "cancelled";
+    } catch (const Error &error) {
+        EXPECT_EQ(error.message(), "未输入口令，程序退出。");
+    }
 }
 
 TEST_F(RestoreCommands, ClosingAfterAPostKeepsASafetyCopy)

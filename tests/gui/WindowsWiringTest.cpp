@@ -4,6 +4,7 @@
 #include "builders/TForm5.h"
 #include "documents/TForm7.h"
 #include "options/TForm9.h"
+#include "phrases/DropDownComboBox.h"
 #include "records/DBCheckBox.h"
 #include "records/DBMemo.h"
 
@@ -79,6 +80,38 @@ TEST_F(WindowsWiring, CtrlGShowsTheAdmissionRecordWithoutEditing)
     EXPECT_TRUE(text.contains("2026-12-11"));
     form7->close();
     EXPECT_TRUE(form1()->isEnabled());
+}
+
+TEST_F(WindowsWiring, DepartmentAndHospitalAreKeptForTheNextStart)
+{
+    start();
+    EXPECT_EQ(text::shared().departmentName, QString());
+    TForm9 *options = windows->form9();
+    form1()->menuItem("Options1")->trigger();
+    options->ComboBox1Select(options->comboBox1()->findText("心内科"));
+    options->editHospital()->setText("  澄岚市人民医院 ");
+    options->close();
+    EXPECT_EQ(text::shared().hospitalName, "澄岚市人民医院");
+
+    // Another start with the run's values gone: both come back from the database.
+    windows.reset();
+    text::shared() = text::SharedValues{};
+    start();
+    EXPECT_EQ(text::shared().departmentName, "心内科");
+    EXPECT_EQ(text::shared().hospitalName, "澄岚市人民医院");
+    EXPECT_EQ(windows->form9()->comboBox1()->currentText(), "心内科");
+    EXPECT_EQ(windows->form9()->editHospital()->text(), "澄岚市人民医院");
+    EXPECT_EQ(PatientStore::open(databasePath())->setting(TForm9::departmentSetting()), "心内科");
+
+    // Emptying the hospital's name is kept too.
+    form1()->menuItem("Options1")->trigger();
+    windows->form9()->editHospital()->clear();
+    windows->form9()->close();
+    windows.reset();
+    start();
+    EXPECT_EQ(text::shared().hospitalName, QString());
+    EXPECT_EQ(text::shared().departmentName, "心内科");
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
 }
 
 TEST_F(WindowsWiring, OptionsOpensOverTheMainWindow)

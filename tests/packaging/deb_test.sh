@@ -16,7 +16,8 @@ bad() {
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/quillcase ./usr/bin/quillcase-initdb ./usr/bin/quillcase-ward \
-    ./usr/share/man/man1/quillcase-ward.1.gz \
+    ./usr/share/man/man1/quillcase-ward.1.gz ./usr/share/man/man1/quillcase.1.gz \
+    ./usr/share/man/zh_CN/man1/quillcase.1.gz \
     ./usr/share/applications/org.quillcase.Quillcase.desktop \
     ./usr/share/metainfo/org.quillcase.Quillcase.metainfo.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.quillcase.Quillcase.svg \

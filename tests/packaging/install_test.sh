@@ -19,6 +19,22 @@ for program in quillcase quillcase-initdb quillcase-ward; do
     [ -x "$prefix/bin/$program" ] || bad "bin/$program is missing or not executable"
     [ -f "$prefix/share/man/man1/$program.1.gz" ] || bad "no manual page for $program"
 done
+# The program's manual in English and in Chinese, each covering the same ground and
+# pointing to the ward tool; `man -L zh_CN quillcase` finds the Chinese one.
+zh_page="$prefix/share/man/zh_CN/man1/quillcase.1.gz"
+[ -f "$zh_page" ] || bad "no Chinese manual page"
+if [ -f "$zh_page" ]; then
+    for word in 数据文件夹 备份 恢复 口令 病区模式 quillcase-ward; do
+        zcat "$zh_page" | grep -q -- "$word" || bad "Chinese manual page lacks $word"
+    done
+    if command -v man >/dev/null; then
+        found=$(MANPATH="$prefix/share/man" man -L zh_CN -w quillcase 2>/dev/null || true)
+        [ "$found" = "$zh_page" ] || bad "man -L zh_CN quillcase finds '$found'"
+    fi
+fi
+for word in 'DATA FOLDER' BACKUPS RESTORE PASSPHRASE 'WARD MODE' 'quillcase-ward'; do
+    zcat "$prefix/share/man/man1/quillcase.1.gz" | grep -q -- "$word" || bad "English manual page lacks $word"
+done
 # The installed ward tool runs: without arguments it shows its usage and exits with 2.
 status=0
 "$prefix/bin/quillcase-ward" >/dev/null 2>&1 || status=$?

@@ -100,6 +100,15 @@ TEST_F(TemplateEditorTest, TabHoldsItsNamedControls)
     EXPECT_EQ(memo->font().pixelSize(), 12);
     EXPECT_EQ(memo->frameShape(), QFrame::NoFrame);
     EXPECT_FALSE(memo->isReadOnly());
+    // The phrases' Chinese is drawn with an outline CJK font, not the Kai font's bitmaps.
+    QTextLayout layout(QStringLiteral("咳嗽三天"), m_tab->Memo4()->font());
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty());
+    for (const QGlyphRun &run : runs)
+        EXPECT_EQ(run.rawFont().familyName(), "Noto Sans CJK SC");
 }
 
 TEST_F(TemplateEditorTest, OpenPhraseFileShowsTheFileAndListFileKeepsTheTarget)

@@ -1,4 +1,8 @@
 #include "records/HistoryView.h"
+#include "store/ColumnTable.h"
+
+#include <QSet>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +48,32 @@ TEST(ChangeMark, SplitsAroundTheChangedPart)
         EXPECT_EQ(mark.prefix + mark.removed + mark.suffix, c.oldText);
         EXPECT_EQ(mark.prefix + mark.added + mark.suffix, c.newText);
     }
+}
+
+// The trail names every column for a reader: never by its database or control name, never
+// by a fragment of a sentence on the form, and no two columns alike.
+TEST(HistoryView, EveryColumnHasItsOwnReadableLabel)
+{
+    QSet<QString> seen;
+    for (const Column &column : columns::all()) {
+        const QString name = QString::fromLatin1(column.name);
+        const QString label = historyview::fieldLabel(name);
+        SCOPED_TRACE(column.name);
+        EXPECT_TRUE(label.endsWith(QStringLiteral("："))) << label.toStdString();
+        EXPECT_FALSE(label.startsWith(QStringLiteral("，")));
+        EXPECT_FALSE(label.contains(QLatin1Char(' ')) || label.contains(QStringLiteral("　")));
+        EXPECT_FALSE(label.contains(QStringLiteral("F1")));
+        EXPECT_FALSE(label.contains(name, Qt::CaseInsensitive));
+        EXPECT_FALSE(label.contains(QString::fromLatin1(column.control)));
+        // A reader's label holds Chinese, not only Latin letters and digits.
+        EXPECT_TRUE(std::any_of(label.begin(), label.end(), [](QChar c) { return c.unicode() >= 0x4e00; }));
+        EXPECT_FALSE(seen.contains(label)) << label.toStdString();
+        seen.insert(label);
+    }
+    EXPECT_EQ(historyview::fieldLabel("posture"), "体位：");
+    EXPECT_EQ(historyview::fieldLabel("lung2"), "胸部触诊：");
+    EXPECT_EQ(historyview::fieldLabel("nutrition"), "营养：");
+    EXPECT_EQ(historyview::fieldLabel("fuzhu"), "辅助检查：");
 }
 
 TEST(HistoryView, LabelsFilterAndEscaping)

@@ -31,6 +31,11 @@ public:
         PatientStore::create(file);
         return PatientStore::open(file);
     }
+    // Another connection to the same records, as the next start makes.
+    std::unique_ptr<PatientStoreInterface> another()
+    {
+        return PatientStore::open(m_dir.filePath(QStringLiteral("Quillcase.dat")));
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -44,6 +49,11 @@ public:
     {
         m_ward = std::make_unique<servertest::WardDatabase>();
         return m_ward->openAs(m_ward->addDoctor(QStringLiteral("王医生")));
+    }
+    // Another doctor of the same ward.
+    std::unique_ptr<PatientStoreInterface> another()
+    {
+        return m_ward->openAs(m_ward->addDoctor(QStringLiteral("李医生")));
     }
 
 private:
@@ -84,6 +94,22 @@ const QStringList awkwardTexts = {
     QStringLiteral("O'Brien \"quoted\" \\backslash\\ \\x00"), QStringLiteral("第一行\r\n第二行\n\t缩进"),
     QStringLiteral("𠀀 emoji 😀 and U+E000 \uE000"),           QStringLiteral("   spaces kept   "),
 };
+
+// The department and hospital of the printed header are kept with the records: for the desktop
+// in its file, for the whole ward on its server.
+TYPED_TEST(SharedStoreTest, SettingsAreKeptForTheNextConnection)
+{
+    EXPECT_EQ(this->m_store->setting(QStringLiteral("Department")), QString());
+    this->m_store->setSetting(QStringLiteral("Department"), QStringLiteral("心内科"));
+    this->m_store->setSetting(QStringLiteral("Hospital"), QStringLiteral("澄岚市人民医院"));
+    this->m_store->setSetting(QStringLiteral("Department"), QStringLiteral("消化内科"));
+    const std::unique_ptr<PatientStoreInterface> next = this->m_maker.another();
+    EXPECT_EQ(next->setting(QStringLiteral("Department")), QStringLiteral("消化内科"));
+    EXPECT_EQ(next->setting(QStringLiteral("Hospital")), QStringLiteral("澄岚市人民医院"));
+    EXPECT_EQ(next->setting(QStringLiteral("Unknown")), QString());
+    next->setSetting(QStringLiteral("Hospital"), QString());
+    EXPECT_EQ(this->m_store->setting(QStringLiteral("Hospital")), QString());
+}
 
 TYPED_TEST(SharedStoreTest, ListIsOrderedByBedWithTheSameRuleAsTheFile)
 {

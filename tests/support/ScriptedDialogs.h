@@ -16,6 +16,7 @@ public:
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<QString>> inputAnswers;
     std::deque<std::optional<QString>> fileAnswers; // save and picture choosers
+    std::deque<int> filterAnswers;                  // the filter chosen in a save chooser (else the first)
     std::deque<std::optional<QFont>> fontAnswers;
     std::deque<int> choiceAnswers;
     std::deque<std::optional<QString>> passwordAnswers;
@@ -26,7 +27,9 @@ public:
     QStringList errors;
     QStringList errorDetails; // the details of each error box that had any
     QStringList inputCaptions;
-    QStringList fileInitialNames; // the name each save chooser opened with
+    QStringList fileInitialNames; // the path each save chooser opened with
+    QStringList saveCaptions;
+    QList<QStringList> saveFilters; // the filters each save chooser offered
     QStringList choices;          // the text of each question with buttons of its own
     QStringList passwordPrompts;
     QStringList openFolders;    // the folder each backup chooser opened in
@@ -60,10 +63,17 @@ public:
         openFolders << folder;
         return pop(fileAnswers, std::optional<QString>());
     }
-    std::optional<QString> saveFileName(QWidget *, const QString &initialName) override
+    std::optional<SaveChoice> saveFile(QWidget *, const QString &caption, const QString &initialPath,
+                                       const QStringList &filters) override
     {
-        fileInitialNames << initialName;
-        return pop(fileAnswers, std::optional<QString>());
+        fileInitialNames << initialPath;
+        saveCaptions << caption;
+        saveFilters << filters;
+        const std::optional<QString> path = pop(fileAnswers, std::optional<QString>());
+        const int filter = pop(filterAnswers, 0);
+        if (!path)
+            return std::nullopt;
+        return SaveChoice{*path, filter};
     }
     std::optional<QString> openPictureFileName(QWidget *) override
     {

@@ -15,8 +15,8 @@ TEST(Reasons, KnownEnglishReasonsAreSaidInChinese)
         {"Read-only file system", "文件系统只读"},
         {"Input/output error", "磁盘读写错误"},
         {"database or disk is full", "磁盘空间不足"},
-        {"file is encrypted or is not a database", "不是病历资料库文件，或者密码不对"},
-        {"file is not a database", "不是病历资料库文件，或者密码不对"},
+        {"file is encrypted or is not a database", "不是病历资料库文件，或者口令不对"},
+        {"file is not a database", "不是病历资料库文件，或者口令不对"},
         {"disk I/O error", "磁盘读写错误"},
         {" NO SPACE LEFT ON DEVICE ", "磁盘空间不足"}, // letter case and blanks around do not matter
         // Anything else comes as it is.
@@ -41,7 +41,7 @@ TEST(Reasons, MessagesKeepTheFileAndTheStepAndGetTheReasonInChinese)
         {"无法备份到“x.xml”：database or disk is full", "无法备份到“x.xml”：磁盘空间不足"},
         {"读取文件“c.jpg”时出错：Permission denied.", "读取文件“c.jpg”时出错：没有读写权限."},
         {"open: disk I/O error", "open: 磁盘读写错误"},
-        {"file is encrypted or is not a database", "不是病历资料库文件，或者密码不对"},
+        {"file is encrypted or is not a database", "不是病历资料库文件，或者口令不对"},
         // The reason is only the last part; an English word earlier stays.
         {"No space left on device：文件“a”", "No space left on device：文件“a”"},
         {"'abc' is not a valid integer value", "'abc' is not a valid integer value"},

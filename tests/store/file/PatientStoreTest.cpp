@@ -68,9 +68,9 @@ TEST_F(PatientStoreTest, OpenRefusesWhatIsNotItsDatabaseAndChangesNothing)
         {"missing.dat", "文件不存在"},
         {"folder.dat", "文件夹"},
         {"empty.dat", "文件是空的"},
-        {"garbage.dat", "密码不对"},
+        {"garbage.dat", "口令不对"},
         {"plain.dat", "未加密"},
-        {"otherkey.dat", "密码不对"},
+        {"otherkey.dat", "口令不对"},
         {"notable.dat", "没有病人资料表 PatientsData"},
         {"fewcolumns.dat", "缺少字段 fuzhu、Boolen08"},
     };
