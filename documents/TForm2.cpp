@@ -75,7 +75,7 @@ QString TForm2::patientName() const
 
 AdmissionReport TForm2::report() const
 {
-    return AdmissionReport(admissionNumber(), m_departmentCaption, m_bodyText);
+    return AdmissionReport(admissionNumber(), m_departmentCaption, m_bodyText, m_title);
 }
 
 void TForm2::preview(QWidget *parent)
@@ -86,7 +86,7 @@ void TForm2::preview(QWidget *parent)
 
 void TForm2::ExportPdf1Click(const AdmissionReport &report, QWidget *parent)
 {
-    const QString proposed = documents::reportPdfName(admissionNumber(), patientName());
+    const QString proposed = documents::reportPdfName(admissionNumber(), patientName(), m_title);
     const std::optional<QString> path = m_saveDialog ? m_saveDialog->executeProposing(parent, proposed)
                                                      : Dialogs::current().saveFileName(parent, proposed);
     if (!path || path->isEmpty())

@@ -24,6 +24,11 @@ public:
     void setDepartmentCaption(const QString &caption);
     QString departmentCaption() const { return m_departmentCaption; }
 
+    // The document's title: the report's heading and the PDF's proposed name without
+    // admission number and name. The admission record's until another is previewed.
+    void setTitle(const QString &title) { m_title = title; }
+    QString title() const { return m_title; }
+
     // QRRichText1, the body: plain text, one paragraph per line.
     void setBodyText(const QString &text);
     QString bodyText() const { return m_bodyText; }
@@ -52,4 +57,5 @@ private:
     SaveFileDialog *m_saveDialog;
     QString m_departmentCaption = QStringLiteral(" ");
     QString m_bodyText;
+    QString m_title = documents::documentCommands().front().title;
 };
