@@ -7,7 +7,7 @@
 #include "builders/TForm4.h"
 #include "builders/TForm5.h"
 #include "builders/TSymptoms.h"
-#include "documents/AdmissionRecordCommand.h"
+#include "documents/DocumentCommands.h"
 #include "documents/TForm2.h"
 #include "documents/TForm7.h"
 #include "options/InputMethodBinding.h"
@@ -83,7 +83,9 @@ void ApplicationWindows::connectWindows()
     TForm8 *about = m_form8.get();
     TForm9 *options = m_form9.get();
     connectPhraseLibrary(*form1, [this](const QString &builderClass) { openBuilder(builderClass); });
-    form1->generate = [form1, form7] { documents::generateAdmissionRecord(form1, form1->session(), form7); };
+    form1->generate = [form1, form7](const documents::DocumentCommand &command) {
+        documents::generateDocument(command, form1, form1->session(), form7);
+    };
     form1->showAbout = [about] { about->showOverMainWindow(); };
     form1->showOptions = [options] { options->showOverMainWindow(); };
     // The department and hospital of the printed header are kept with the records, on a ward

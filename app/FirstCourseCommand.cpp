@@ -1,6 +1,5 @@
 #include "app/FirstCourseCommand.h"
 #include "documents/FirstCourseRecord.h"
-#include "records/DBCheckBox.h"
 #include "records/RecordSession.h"
 #include "store/ColumnTable.h"
 
@@ -13,7 +12,7 @@ void generateFirstCourse(RecordSession &session)
         const QString name = QString::fromLatin1(column.name);
         fields.insert(name, session.value(name));
         if (column.kind == ColumnKind::Flag)
-            flags.insert(name, DBCheckBox::stateOf(session.value(name)));
+            flags.insert(name, documents::flagStateFromText(session.value(name)));
     }
     QString text;
     for (const QString &line : documents::firstCourseLines(fields, flags))

@@ -176,12 +176,13 @@ void TForm1::buildMenu()
 
     QMenu *tools = bar->addMenu(QStringLiteral("工具(&T)"));
     tools->setObjectName(QStringLiteral("Tools1"));
-    QAction *generateItem = item(tools, "Generate1", QStringLiteral("病历生成 （&Generate）"),
-                                 QKeySequence(Qt::CTRL | Qt::Key_G), nullptr);
-    connect(generateItem, &QAction::triggered, this, [this] {
-        if (generate)
-            runHandler(generate);
-    });
+    for (const documents::DocumentCommand &command : documents::documentCommands()) {
+        QAction *generateItem = item(tools, command.objectName, command.caption, command.shortcut, nullptr);
+        connect(generateItem, &QAction::triggered, this, [this, &command] {
+            if (generate)
+                runHandler([this, &command] { generate(command); });
+        });
+    }
     QAction *compact = item(tools, "N2", QStringLiteral("压缩病历资料库并退出程序"), QKeySequence(), &TForm1::N2Click);
     compact->setVisible(false);
     QAction *options = item(tools, "Options1", QStringLiteral("选项     （&Options）"),

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/DataLocation.h"
+#include "documents/DocumentCommands.h"
 #include "ui/SaveFileDialog.h"
 
 #include <QMainWindow>
@@ -40,7 +41,7 @@ public:
     TemplateEditor *templateEditor() const { return m_templateEditor; }
 
     // What the commands that open other windows do; set when those windows exist.
-    std::function<void()> generate;    // Generate1Click
+    std::function<void(const documents::DocumentCommand &)> generate; // Generate1Click and the like
     std::function<void()> showOptions; // Options1Click
     std::function<void()> showAbout;   // About1Click
     std::function<void()> showHistory; // History1Click

@@ -1,9 +1,8 @@
 #include "builders/TForm5.h"
 #include "builders/BuilderControls.h"
 #include "builders/MemoLineComposition.h"
+#include "phrases/PhraseLibrary.h"
 #include "records/RecordSession.h"
-#include "text/PhraseFile.h"
-#include "text/SharedValues.h"
 #include "ui/Dialogs.h"
 #include "ui/DropDownComboBox.h"
 #include "ui/ErrorBox.h"
@@ -133,8 +132,7 @@ void TForm5::ComboBox1DropDown()
     if (m_openPhraseFolder)
         m_openPhraseFolder();
     // Read first: a missing or unreadable file throws here and the list keeps its items.
-    const QStringList names =
-        text::readPhraseLines(text::shared().dataFolder() + QStringLiteral("examine.txt"));
+    const QStringList names = PhraseLibrary::lines(QStringLiteral("examine.txt"));
     // Replacing the items would put the first one into the box; the typed name stays
     // until the doctor picks one.
     const QString typed = m_comboBox1->currentText();

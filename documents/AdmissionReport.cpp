@@ -88,12 +88,21 @@ void drawLabel(QPainter &painter, const PageGeometry &g, double leftMm, double t
     painter.drawText(QPointF(g.x(leftMm), g.y(topMm) + metrics.ascent()), text);
 }
 
-void drawHeader(QPainter &painter, const PageGeometry &g, const QString &hospitalName,
+// The heading: the title's characters with two blanks between each two of them.
+QString spacedTitle(const QString &title)
+{
+    QStringList characters;
+    for (const char32_t c : title.toUcs4())
+        characters << QString::fromUcs4(&c, 1);
+    return characters.join(QStringLiteral("  "));
+}
+
+void drawHeader(QPainter &painter, const PageGeometry &g, const QString &hospitalName, const QString &title,
                 const QString &admissionNumber, const QString &departmentName, int pageNumber)
 {
     // The hospital's name above the title, where one was set in Options.
     drawLabel(painter, g, 42.3, 6.3, kaiFont(hospitalPoints), hospitalName);
-    drawLabel(painter, g, 46.6, 10.6, kaiFont(titlePoints, true), QStringLiteral("入  院  记  录"));
+    drawLabel(painter, g, 46.6, 10.6, kaiFont(titlePoints, true), spacedTitle(title));
     drawLabel(painter, g, 120.7, 14.8, kaiFont(labelPoints), QStringLiteral("住院号："));
     drawLabel(painter, g, 139.7, 14.8, reportFont(), admissionNumber);
     drawLabel(painter, g, 0.0, 25.4, kaiFont(labelPoints), QStringLiteral("科别："));
@@ -111,8 +120,8 @@ void drawHeader(QPainter &painter, const PageGeometry &g, const QString &hospita
 } // namespace
 
 AdmissionReport::AdmissionReport(const QString &admissionNumber, const QString &departmentName,
-                                 const QString &body)
-    : m_admissionNumber(admissionNumber), m_departmentName(departmentName), m_body(body)
+                                 const QString &body, const QString &title)
+    : m_admissionNumber(admissionNumber), m_departmentName(departmentName), m_body(body), m_title(title)
 {}
 
 QString AdmissionReport::kaiFamily()
@@ -165,7 +174,7 @@ void AdmissionReport::renderToPdf(const QString &path) const
         writer.setResolution(600);
         writer.setPageLayout(reportPageLayout());
         writer.setCreator(QStringLiteral("Quillcase"));
-        writer.setTitle(QStringLiteral("入院记录"));
+        writer.setTitle(m_title);
         paint(&writer);
     }
     text::writeFileWhole(path, buffer.data(), /*ownerOnly=*/true);
@@ -197,7 +206,7 @@ void AdmissionReport::paint(QPagedPaintDevice *device) const
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device->newPage())
             throw Error(QStringLiteral("无法开始新的一页：打印设备出错"));
-        drawHeader(painter, g, m_hospitalName, m_admissionNumber, m_departmentName, page + 1);
+        drawHeader(painter, g, m_hospitalName, m_title, m_admissionNumber, m_departmentName, page + 1);
         // Each line is drawn on its own page only. Clipping the whole body to the page
         // would hide the neighbouring lines but still put their text into a PDF, where
         // a search or a copy would find it twice.

@@ -1,4 +1,6 @@
 #pragma once
+#include "documents/DocumentCommands.h"
+
 #include <QString>
 
 class QPagedPaintDevice;
@@ -13,8 +15,10 @@ class AdmissionReport
 {
 public:
     // The body is the document's plain text, one paragraph per line; every paragraph is
-    // printed whole however long it is.
-    AdmissionReport(const QString &admissionNumber, const QString &departmentName, const QString &body);
+    // printed whole however long it is. The title heads every page, its characters
+    // spread apart ("入  院  记  录"), and names the PDF's content.
+    AdmissionReport(const QString &admissionNumber, const QString &departmentName, const QString &body,
+                    const QString &title = documents::documentCommands().front().title);
 
     // Sets up a printer for this report: A4 portrait with the report's margins, one
     // copy, no duplex, all pages, manual feed. Call once before previewing or printing.
@@ -47,4 +51,5 @@ private:
     QString m_departmentName;
     QString m_body;
     QString m_hospitalName;
+    QString m_title;
 };

@@ -1,4 +1,5 @@
 #include "documents/FirstCourseRecord.h"
+#include "store/FlagText.h"
 #include "text/TextRules.h"
 
 namespace documents {
@@ -12,11 +13,7 @@ QStringList consultedHistoryFlags()
 
 Qt::CheckState flagStateFromText(const QString &columnText)
 {
-    if (columnText.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return Qt::Checked;
-    if (columnText.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return Qt::Unchecked;
-    return Qt::PartiallyChecked;
+    return flagtext::stateOf(columnText);
 }
 
 std::optional<int> wholeNumber(const QString &text)

@@ -13,7 +13,8 @@ namespace documents {
 QStringList consultedHistoryFlags();
 
 // A flag column's text as its check box shows it: "True" in any letter case is checked,
-// "False" in any letter case unchecked, anything else (an empty column) greyed.
+// "False" in any letter case unchecked, anything else (an empty column) greyed. The
+// rule itself is the store's (flagtext::stateOf), which the check boxes use too.
 Qt::CheckState flagStateFromText(const QString &columnText);
 
 // The age as a whole number: an optional run of leading blanks, an optional sign and

@@ -18,13 +18,13 @@ QString safePart(const QString &text)
 
 } // namespace
 
-QString reportPdfName(const QString &admissionNumber, const QString &name)
+QString reportPdfName(const QString &admissionNumber, const QString &name, const QString &title)
 {
     QStringList parts;
     for (const QString &text : {admissionNumber, name})
         if (const QString part = safePart(text); !part.isEmpty())
             parts << part;
-    const QString base = parts.isEmpty() ? QStringLiteral("入院记录") : parts.join(QLatin1Char('-'));
+    const QString base = parts.isEmpty() ? title : parts.join(QLatin1Char('-'));
     return base + QStringLiteral(".pdf");
 }
 

@@ -75,7 +75,7 @@ QString TForm2::patientName() const
 
 AdmissionReport TForm2::report() const
 {
-    AdmissionReport report(admissionNumber(), m_departmentCaption, m_bodyText);
+    AdmissionReport report(admissionNumber(), m_departmentCaption, m_bodyText, m_title);
     report.setHospitalName(m_hospitalCaption);
     return report;
 }
@@ -90,7 +90,7 @@ void TForm2::ExportPdf1Click(const AdmissionReport &report, QWidget *parent)
 {
     SaveFileDialog::Request request;
     request.caption = QStringLiteral("导出 PDF");
-    request.proposedName = documents::reportPdfName(admissionNumber(), patientName());
+    request.proposedName = documents::reportPdfName(admissionNumber(), patientName(), m_title);
     request.filters = {QStringLiteral("PDF 文件 (*.pdf)")};
     SaveFileDialog ownDialog;
     const std::optional<QString> path = (m_saveDialog ? m_saveDialog : &ownDialog)->askForDocument(parent, request);

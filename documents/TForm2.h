@@ -26,6 +26,10 @@ public:
 
     // QRLabel1, the hospital's name above the title; empty: not printed.
     void setHospitalCaption(const QString &caption) { m_hospitalCaption = caption; }
+    // The document's title: the report's heading and the PDF's proposed name without
+    // admission number and name. The admission record's until another is previewed.
+    void setTitle(const QString &title) { m_title = title; }
+    QString title() const { return m_title; }
 
     // QRRichText1, the body: plain text, one paragraph per line.
     void setBodyText(const QString &text);
@@ -56,4 +60,5 @@ private:
     QString m_departmentCaption = QStringLiteral(" ");
     QString m_bodyText;
     QString m_hospitalCaption;
+    QString m_title = documents::documentCommands().front().title;
 };

@@ -1,4 +1,5 @@
 #include "documents/TForm7.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentEditorText.h"
 #include "documents/RtfWriter.h"
 #include "documents/TForm2.h"
@@ -30,7 +31,7 @@ const QString dividerCaption = QStringLiteral("------------------"); // 18 hyphe
 } // namespace
 
 TForm7::TForm7(SaveFileDialog *saveDialog, TForm2 *form2)
-    : SecondaryWindow(QStringLiteral("入院记录")), m_saveDialog(saveDialog), m_form2(form2)
+    : SecondaryWindow(documents::documentCommands().front().title), m_saveDialog(saveDialog), m_form2(form2)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
@@ -157,6 +158,12 @@ void TForm7::showDocument(const QString &text)
     showOverMainWindow();
 }
 
+void TForm7::showDocument(const QString &title, const QString &text)
+{
+    setWindowTitle(title);
+    showDocument(text);
+}
+
 void TForm7::PopupMenu1Popup()
 {
     m_n9->setEnabled(m_richEdit1->document()->isUndoAvailable());
@@ -231,6 +238,7 @@ void TForm7::rtf1Click()
 void TForm7::N2Click()
 {
     runHandler([this] {
+        m_form2->setTitle(windowTitle());
         m_form2->setDepartmentCaption(text::shared().departmentName);
         m_form2->setHospitalCaption(text::shared().hospitalName);
         // Paragraphs are taken from the document, not from the lines the window shows,

@@ -9,7 +9,8 @@ class QTextEdit;
 class SaveFileDialog;
 class TForm2;
 
-// The generated-document window "入院记录": the admission record in a rich-text editor
+// The generated-document window, titled after the document it shows ("入院记录" for the
+// admission record, the first it shows): the document in a rich-text editor
 // where the doctor corrects it, saves it as RTF or sends it to the print preview. The
 // text lives only here; nothing goes back to the record. Closing hides the window
 // and enables the main window; the text and the chosen font stay for the next time.
@@ -25,6 +26,9 @@ public:
     // the editor's font, with nothing to undo, and shows the window over the main
     // window, which is disabled until this window closes.
     void showDocument(const QString &text);
+    // The same, with the window titled after the document; the preview's report takes
+    // that title too.
+    void showDocument(const QString &title, const QString &text);
 
     QTextEdit *richEdit1() const { return m_richEdit1; }
     QMenu *popupMenu1() const { return m_popupMenu1; }

@@ -1,8 +1,7 @@
 #include "phrases/DifferentialBox.h"
+#include "phrases/PhraseLibrary.h"
 #include "phrases/Sections.h"
 #include "phrases/TemplateEditor.h"
-#include "text/PhraseFile.h"
-#include "text/SharedValues.h"
 #include "ui/DropDownComboBox.h"
 #include "ui/ErrorBox.h"
 
@@ -18,8 +17,7 @@ void DifferentialBox::ComboBox4DropDown()
     runHandler([this] {
         if (m_editor)
             m_editor->OpenPhraseFolder();
-        const QStringList names =
-            text::readPhraseLines(text::shared().dataFolder() + QStringLiteral("differential.txt"));
+        const QStringList names = PhraseLibrary::lines(QStringLiteral("differential.txt"));
         // The box's text is the doctor's last choice; refreshing the list keeps it.
         const QString shown = m_box->currentText();
         m_box->clear();
@@ -35,8 +33,7 @@ void DifferentialBox::ComboBox4Select(int index)
         const QString name = m_box->itemText(index);
         if (m_editor)
             m_editor->OpenPhraseFolder();
-        const QStringList lines =
-            text::readPhraseLines(text::shared().dataFolder() + QStringLiteral("differentials.txt"));
+        const QStringList lines = PhraseLibrary::lines(QStringLiteral("differentials.txt"));
         const QString section = phrases::sectionText(lines, name);
         if (m_receiver)
             m_receiver(section);

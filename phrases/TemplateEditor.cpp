@@ -1,12 +1,11 @@
 #include "phrases/TemplateEditor.h"
+#include "phrases/PhraseLibrary.h"
 #include "phrases/PhraseMemo.h"
 #include "phrases/TemplateEditorTab.h"
-#include "text/PhraseFile.h"
 #include "text/SharedValues.h"
 #include "ui/ErrorBox.h"
 #include "ui/FileListBox.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -27,11 +26,7 @@ TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent) : QObjec
 
 QString TemplateEditor::phrasePath(const QString &name)
 {
-    if (name.isEmpty())
-        return QString();
-    if (QDir::isAbsolutePath(name))
-        return name;
-    return text::shared().dataFolder() + name;
+    return PhraseLibrary::pathOf(name);
 }
 
 void TemplateEditor::OpenPhraseFolder()
@@ -39,7 +34,7 @@ void TemplateEditor::OpenPhraseFolder()
     // Re-reading the list clears its selection; that is no click of the user's and
     // must not empty the file-name box.
     const QSignalBlocker blocker(m_tab->FileListBox1());
-    m_tab->FileListBox1()->setDirectory(text::shared().dataFolder());
+    m_tab->FileListBox1()->setDirectory(PhraseLibrary::folder());
 }
 
 void TemplateEditor::OpenPhraseFile(const QString &key, const QString &name)
@@ -72,7 +67,7 @@ void TemplateEditor::Button2Click()
         // The raw text keeps every character as typed (a plain-text copy would turn
         // no-break spaces into blanks); its paragraph separators are written as CR LF.
         const QString editorText = m_tab->Memo4()->document()->toRawText();
-        text::writePhraseText(phrasePath(m_tab->Edit1()->text()), editorText);
+        PhraseLibrary::instance().save(m_tab->Edit1()->text(), editorText);
     });
 }
 
@@ -89,7 +84,7 @@ void TemplateEditor::loadIntoEditor(const QString &path)
 {
     // Read first: a file that cannot be read leaves the editor as it was. The editor
     // takes CR LF, LF and CR alike as line breaks.
-    const QString contents = text::readPhraseText(path);
+    const QString contents = PhraseLibrary::text(path);
     m_tab->Memo4()->setPlainText(contents);
 }
 

@@ -1,4 +1,5 @@
 #include "phrases/TemplateEditorTab.h"
+#include "phrases/PhraseLibrary.h"
 #include "phrases/PhraseMemo.h"
 #include "ui/FileListBox.h"
 
@@ -9,7 +10,7 @@
 
 TemplateEditorTab::TemplateEditorTab(QWidget *parent)
     : QWidget(parent), m_memo4(new PhraseMemo(this)),
-      m_fileListBox1(new FileListBox(QStringLiteral("*.txt"), this)),
+      m_fileListBox1(new FileListBox(PhraseLibrary::mask(), this)),
       m_label73(new QLabel(QStringLiteral("模板文件："), this)), m_edit1(new QLineEdit(this)),
       m_button2(new QPushButton(QStringLiteral("Save"), this))
 {

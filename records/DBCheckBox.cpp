@@ -1,4 +1,5 @@
 #include "records/DBCheckBox.h"
+#include "store/FlagText.h"
 
 DBCheckBox::DBCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent)
 {
@@ -8,19 +9,10 @@ DBCheckBox::DBCheckBox(const QString &caption, QWidget *parent) : QCheckBox(capt
     });
 }
 
-Qt::CheckState DBCheckBox::stateOf(const QString &stored)
-{
-    if (stored.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return Qt::Checked;
-    if (stored.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return Qt::Unchecked;
-    return Qt::PartiallyChecked;
-}
-
 void DBCheckBox::showValue()
 {
     m_showing = true;
-    setCheckState(stateOf(session()->value(column())));
+    setCheckState(flagtext::stateOf(session()->value(column())));
     m_showing = false;
 }
 

@@ -13,8 +13,6 @@ public:
     void bind(RecordSession *session, int column) { bindControl(this, session, column); }
     void showValue();
 
-    static Qt::CheckState stateOf(const QString &stored);
-
 protected:
     void nextCheckState() override;
 };

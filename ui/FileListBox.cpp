@@ -1,7 +1,8 @@
 #include "ui/FileListBox.h"
 
+#include "text/FolderFiles.h"
+
 #include <QDir>
-#include <QRegularExpression>
 
 FileListBox::FileListBox(const QString &mask, QWidget *parent) : QListWidget(parent), m_mask(mask)
 {
@@ -30,23 +31,7 @@ void FileListBox::update()
     clear();
     if (m_directory.isEmpty())
         return;
-    QDir dir(m_directory);
-    dir.setFilter(QDir::Files); // ordinary files only: no folders, no hidden files
-    dir.setNameFilters({m_mask});
-    dir.setSorting(QDir::Name | (m_caseInsensitive ? QDir::IgnoreCase : QDir::SortFlags()));
-    QStringList names;
-    const QFileInfoList infos = dir.entryInfoList();
-    for (const QFileInfo &info : infos)
-        names << info.fileName();
-    if (!m_caseInsensitive) {
-        // QDir matches name filters without regard to case; keep only exact matches.
-        const QRegularExpression exact(
-            QRegularExpression::wildcardToRegularExpression(m_mask, QRegularExpression::UnanchoredWildcardConversion),
-            QRegularExpression::NoPatternOption);
-        names = names.filter(exact);
-    }
-    names.sort(m_caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
-    addItems(names);
+    addItems(text::filesOfFolder(m_directory, m_mask, m_caseInsensitive));
 }
 
 QString FileListBox::fileName() const

@@ -1,7 +1,7 @@
 // The generated-document window TForm7 and the Ctrl+G command that fills it, on a real
 // encrypted store in a temporary folder, with the boxes answered by ScriptedDialogs.
 #include "documents/AdmissionRecord.h"
-#include "documents/AdmissionRecordCommand.h"
+#include "documents/DocumentCommands.h"
 #include "documents/DocumentEditorText.h"
 #include "documents/TForm2.h"
 #include "documents/TForm7.h"

@@ -256,6 +256,24 @@ TEST_F(PrintPreview, ExportPdfCancelledRefusedOrUnwritableLeavesNothingBehind)
     EXPECT_TRUE(m_dialogs.errors.at(0).contains("x.pdf")) << m_dialogs.errors.at(0).toStdString();
 }
 
+TEST_F(PrintPreview, TheShownDocumentsTitleHeadsTheWindowAndTheReport)
+{
+    m_form7->showDocument(q("出院记录"), q("主诉：发热"));
+    EXPECT_EQ(m_form7->windowTitle(), q("出院记录"));
+    const PreviewSeen seen = runPreview([&] { m_form7->N2Click(); });
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(m_form2->title(), q("出院记录"));
+
+    const QString pdf = m_dir.filePath("other-title.pdf");
+    m_form2->report().renderToPdf(pdf);
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    QString page = pages.at(0);
+    page.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_TRUE(page.contains(q("出院记录"))) << pages.at(0).toStdString();
+    EXPECT_FALSE(page.contains(q("入院记录"))) << pages.at(0).toStdString();
+}
+
 TEST(ReportPdfName, NumberAndNameMakeTheName)
 {
     const std::vector<std::pair<std::pair<QString, QString>, QString>> cases = {

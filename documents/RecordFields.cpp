@@ -1,0 +1,34 @@
+#include "documents/RecordFields.h"
+#include "records/RecordSession.h"
+#include "store/ColumnTable.h"
+
+#include <QLabel>
+
+namespace documents {
+
+QHash<QString, QString> RecordFields::captions(const QStringList &labelNames) const
+{
+    QHash<QString, QString> found;
+    if (!mainWindow)
+        return found;
+    for (const QString &name : labelNames)
+        if (const auto *label = mainWindow->findChild<QLabel *>(name))
+            found.insert(name, label->text());
+    return found;
+}
+
+QHash<QString, QString> currentFieldTexts(const RecordSession &session)
+{
+    QHash<QString, QString> fields;
+    const auto all = columns::all();
+    for (int column = 0; column < int(all.size()); ++column)
+        fields.insert(QString::fromLatin1(all[column].name), session.value(column));
+    return fields;
+}
+
+RecordFields recordFields(const QWidget *mainWindow, const RecordSession &session)
+{
+    return RecordFields{currentFieldTexts(session), mainWindow};
+}
+
+} // namespace documents
