@@ -1,5 +1,6 @@
 #pragma once
 #include "documents/CourseDocument.h"
+#include "store/CourseTypes.h"
 
 #include <QString>
 #include <vector>
@@ -7,16 +8,8 @@
 class QPagedPaintDevice;
 class QPrinter;
 
-// Where a print of the course record ended: after which note, on which sheet (counting from
-// 0) and how far down that sheet's body, in millimetres. 续打 starts there.
-struct PrintMark
-{
-    qint64 noteId = 0;
-    int page = 0;
-    double yMm = 0.0;
-    bool valid = false;
-    bool operator==(const PrintMark &) const = default;
-};
+// Where a print ended; the stores keep it per record.
+using PrintMark = course::PrintMark;
 
 // The printed course record: A4 sheets with the admission record's paper, margins and fonts,
 // each with a page header (title "病程记录", name, bed, admission number, department, page

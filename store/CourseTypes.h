@@ -62,4 +62,29 @@ struct ConditionChange
     bool operator==(const ConditionChange &) const = default;
 };
 
+// Where a print of the course record ended: after which note, on which sheet (counting from
+// 0) and how far down that sheet's body, in millimetres. 续打 starts there. Kept per record.
+struct PrintMark
+{
+    qint64 noteId = 0;
+    int page = 0;
+    double yMm = 0.0;
+    bool valid = false;
+    bool operator==(const PrintMark &) const = default;
+};
+
+// The names the modification trail keeps course changes under, in its ColumnName: a note's
+// field as "病程记录#<note id>.<Field>" (Kind, RecordedAt, Title, Body, SignedBy, SignedAt,
+// CountersignedBy, CountersignedAt, Deleted), a change of the condition level as "病情", a
+// new print mark as "病程记录.续打位置".
+QString noteTrailColumn(qint64 noteId, const QString &field);
+QString conditionTrailColumn();
+QString printMarkTrailColumn();
+// The text the trail keeps a print mark as: "<note id>/<page>/<height in mm>", empty when none.
+QString printMarkText(const PrintMark &mark);
+
+// Note times as the stores keep them: ISO 8601 to the second with the offset from UTC. The
+// note's own date-time is kept to the minute (seconds dropped).
+QDateTime toMinute(const QDateTime &moment);
+
 } // namespace course

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/CourseTypes.h"
 #include "store/TrailTypes.h"
 
 #include <QDateTime>
@@ -72,6 +73,42 @@ public:
     // as empty text.
     virtual QString setting(const QString &name) = 0;
     virtual void setSetting(const QString &name, const QString &value) = 0;
+
+    // The course record (病程记录) of one record. Every change is one transaction with its
+    // trail rows, named as course::noteTrailColumn() says; the writer, the signer and the times
+    // of signing are the store's operator and the store's clock, never the caller's.
+
+    // The record's notes in time order (their own date-time, then the order they were stored).
+    virtual std::vector<course::CourseNote> loadNotes(qint64 recordId) = 0;
+    // Stores a note and gives it back as stored. Id 0 inserts it, written by the operator
+    // (the caller's writer and signatures are not used); any other id updates its kind,
+    // date-time, title and body over the version the caller loaded: a stale version is
+    // refused ("该病程记录已被<谁>于<时间>修改并保存，本次修改未保存。"), and the caller keeps its
+    // edits. An update of a signed note marks it changed after signing. Refused as
+    // course::editRefusal says (another writer, countersigned, archived record), for an
+    // unknown kind, an invalid date-time or a record that does not exist.
+    virtual course::CourseNote saveNote(const course::CourseNote &note) = 0;
+    // Signs the note as the operator with the store's time (course::signRefusal); signing a
+    // note changed after signing signs it again. Gives the note back as stored.
+    virtual course::CourseNote signNote(qint64 noteId, qint64 version) = 0;
+    // Countersigns (审签) a signed note of another doctor as the operator with the store's time
+    // (course::countersignRefusal with the titles the store keeps).
+    virtual course::CourseNote countersignNote(qint64 noteId, qint64 version) = 0;
+    // Deletes an unsigned note of the operator's own (course::deleteRefusal); the trail keeps
+    // its text.
+    virtual void deleteNote(qint64 noteId, qint64 version) = 0;
+
+    // Every change of the record's condition level, oldest first.
+    virtual std::vector<course::ConditionChange> conditionChanges(qint64 recordId) = 0;
+    // Sets the condition level (one of course::conditionLevels()), kept with the store's time
+    // and the operator. Setting the level already in force does nothing; an archived record is
+    // refused.
+    virtual void setCondition(qint64 recordId, const QString &level) = 0;
+
+    // Where the last print of the record's course record ended (invalid when none), and
+    // keeping a new one (an invalid mark forgets it).
+    virtual course::PrintMark printMark(qint64 recordId) = 0;
+    virtual void setPrintMark(qint64 recordId, const course::PrintMark &mark) = 0;
 
     // Records other desktops stored: a socket that turns readable when one is announced
     // (-1 for a store nobody else writes), and the ids announced since the last call, each

@@ -121,11 +121,59 @@ void checkEncrypted(BackupSummary &summary, const QList<QByteArray> &keys)
             count.next();
             summary.archivedRecords = count.int64(0);
         }
+        if (tableColumns(db, notesTable).contains(QLatin1String("RecordId"), Qt::CaseInsensitive)) {
+            storedb::Statement count(db, QByteArray("SELECT count(*) FROM \"") + notesTable +
+                                             "\" WHERE RecordId IN (SELECT rowid FROM PatientsData)");
+            count.next();
+            summary.notes = count.int64(0);
+        }
     } catch (...) {
         storedb::closeQuietly(db);
         throw;
     }
     storedb::closeQuietly(db);
+}
+
+// The notes file: every column the restore moves, each row of a known table naming a record
+// of the backup (or none: such a row is not restored); the notes of the records are counted.
+void readNotesFile(BackupSummary &summary)
+{
+    try {
+        int source = -1;
+        int place = -1;
+        const QStringList tables = storexml::notesTables();
+        xmlrowset::read(
+            summary.notesPath,
+            [&](const QStringList &names) {
+                QSet<QString> lower;
+                for (const QString &name : names)
+                    lower.insert(name.toLower());
+                QStringList missing;
+                for (const QString &name : storexml::notesFileColumns())
+                    if (!lower.contains(name.toLower()))
+                        missing << name;
+                if (!missing.isEmpty())
+                    throw Error(tr("缺少字段 %1").arg(missing.join(tr("、"))));
+                for (int i = 0; i < names.size(); ++i) {
+                    if (names[i].compare(QLatin1String(storexml::notesSourceColumn), Qt::CaseInsensitive) ==
+                        0)
+                        source = i;
+                    else if (names[i].compare(QLatin1String(recordRowColumn), Qt::CaseInsensitive) == 0)
+                        place = i;
+                }
+            },
+            [&](const xmlrowset::Row &row) {
+                const QString table = row[size_t(source)].value_or(QString());
+                if (!tables.contains(table))
+                    throw Error(tr("%1 的值“%2”不是病程记录的表")
+                                    .arg(QLatin1String(storexml::notesSourceColumn), table));
+                const qint64 record = recordRowOf(row[size_t(place)], summary.records);
+                if (record > 0 && table == QLatin1String(notesTable))
+                    ++summary.notes;
+            });
+    } catch (const Error &error) {
+        throw Error(tr("病程记录文件“%1”：%2").arg(QFileInfo(summary.notesPath).fileName(), error.message()));
+    }
 }
 
 void checkXml(BackupSummary &summary)
@@ -194,6 +242,12 @@ void checkXml(BackupSummary &summary)
         summary.archivePath = archive;
         readBeside(archive, summary.archivedRecords, true);
     }
+    const QString notes = notesFileOf(summary.path);
+    if (QFileInfo::exists(notes)) {
+        summary.notesPath = notes;
+        summary.notes = 0;
+        readNotesFile(summary);
+    }
 }
 
 } // namespace
@@ -223,6 +277,11 @@ sqlite3 *openReadOnly(const QString &path, const QByteArray &key)
 QString archiveFileOf(const QString &xmlPath)
 {
     return storexml::archiveFileOf(xmlPath);
+}
+
+QString notesFileOf(const QString &xmlPath)
+{
+    return storexml::notesFileOf(xmlPath);
 }
 
 qint64 recordRowOf(const std::optional<QString> &value, qint64 records)
@@ -319,6 +378,8 @@ QString describe(const BackupSummary &summary)
         lines << tr("修改记录：%1 条").arg(summary.trailRows);
     if (summary.archivedRecords >= 0)
         lines << tr("已归档病历：%1 份").arg(summary.archivedRecords);
+    if (summary.notes >= 0)
+        lines << tr("病程记录：%1 条").arg(summary.notes);
     if (!summary.extraColumns.isEmpty())
         lines << tr("另有字段：%1").arg(summary.extraColumns.join(tr("、")));
     return lines.join(QLatin1Char('\n'));

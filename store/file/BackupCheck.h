@@ -20,6 +20,8 @@ struct BackupSummary
     QString trailPath;           // an XML backup's trail file, when there is one
     qint64 archivedRecords = -1; // archived records; -1 when the backup has no archive marks table
     QString archivePath;         // an XML backup's file of archive marks, when there is one
+    qint64 notes = -1;           // course notes of the backup's records; -1 when it has no course record
+    QString notesPath;           // an XML backup's file of the course record, when there is one
     QByteArray key;              // the key that opened an encrypted backup
 };
 
@@ -38,6 +40,10 @@ QString trailFileOf(const QString &xmlPath);
 // The table of the archive marks, and the XML backup's file of them: X.archive.xml.
 inline constexpr const char *archiveTable = "PatientsArchive";
 QString archiveFileOf(const QString &xmlPath);
+// The course record (notes, condition changes, print marks) and the XML backup's file of it:
+// X.notes.xml. A backup without it restores with no notes.
+inline constexpr const char *notesTable = "CourseNotes";
+QString notesFileOf(const QString &xmlPath);
 // The column of an XML backup's trail and archive files that gives the place (1-based) of a
 // row's record in the records file.
 inline constexpr const char *recordRowColumn = "RecordRow";

@@ -45,11 +45,33 @@ const std::vector<TableLayout> &layouts()
          "设置表",
          "CREATE TABLE IF NOT EXISTS QuillcaseSettings (Name TEXT PRIMARY KEY, Value TEXT)",
          {"Name", "Value"}},
+        // The course record. Note ids are never reused (AUTOINCREMENT): the trail names a
+        // note's changes by its id, also after the note was deleted.
+        {"CourseNotes",
+         "病程记录表",
+         "CREATE TABLE IF NOT EXISTS CourseNotes (Id INTEGER PRIMARY KEY AUTOINCREMENT, RecordId INTEGER "
+         "NOT NULL, Kind TEXT, RecordedAt TEXT, Title TEXT, Body TEXT, Writer TEXT, SignedBy TEXT, "
+         "SignedAt TEXT, CountersignedBy TEXT, CountersignedAt TEXT, ChangedAfterSigning INTEGER NOT NULL "
+         "DEFAULT 0, Version INTEGER NOT NULL DEFAULT 1)",
+         {"Id", "RecordId", "Kind", "RecordedAt", "Title", "Body", "Writer", "SignedBy", "SignedAt",
+          "CountersignedBy", "CountersignedAt", "ChangedAfterSigning", "Version"}},
+        {"ConditionChanges",
+         "病情变化表",
+         "CREATE TABLE IF NOT EXISTS ConditionChanges (Id INTEGER PRIMARY KEY AUTOINCREMENT, RecordId "
+         "INTEGER NOT NULL, Level TEXT, ChangedAt TEXT, Operator TEXT)",
+         {"Id", "RecordId", "Level", "ChangedAt", "Operator"}},
+        {"CoursePrintMarks",
+         "续打位置表",
+         "CREATE TABLE IF NOT EXISTS CoursePrintMarks (RecordId INTEGER PRIMARY KEY, NoteId INTEGER, "
+         "Page INTEGER, YMm REAL)",
+         {"RecordId", "NoteId", "Page", "YMm"}},
     };
     return tables;
 }
 
 constexpr const char *historyIndex = "PatientsHistoryRecord";
+constexpr const char *notesIndex = "CourseNotesRecord";
+constexpr const char *conditionIndex = "ConditionChangesRecord";
 
 QSet<QString> schemaNames(sqlite3 *db)
 {
@@ -71,7 +93,10 @@ bool tablesMissing(sqlite3 *db)
     for (const TableLayout &table : layouts())
         if (!names.contains(QString::fromLatin1(table.name).toLower()))
             return true;
-    return !names.contains(QString::fromLatin1(historyIndex).toLower());
+    for (const char *index : {historyIndex, notesIndex, conditionIndex})
+        if (!names.contains(QString::fromLatin1(index).toLower()))
+            return true;
+    return false;
 }
 
 void createMissingTables(sqlite3 *db)
@@ -79,6 +104,8 @@ void createMissingTables(sqlite3 *db)
     for (const TableLayout &table : layouts())
         storedb::exec(db, table.create);
     storedb::exec(db, "CREATE INDEX IF NOT EXISTS PatientsHistoryRecord ON PatientsHistory(RecordId)");
+    storedb::exec(db, "CREATE INDEX IF NOT EXISTS CourseNotesRecord ON CourseNotes(RecordId, RecordedAt)");
+    storedb::exec(db, "CREATE INDEX IF NOT EXISTS ConditionChangesRecord ON ConditionChanges(RecordId)");
     Statement version(db,
                       "INSERT OR IGNORE INTO QuillcaseSettings (Name, Value) VALUES ('SchemaVersion', ?1)");
     version.bindText(1, QString::number(schemaVersion));

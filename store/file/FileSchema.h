@@ -6,8 +6,8 @@
 
 struct sqlite3;
 
-// The tables beside PatientsData: the modification trail, the archive marks and the
-// settings. Shared by creating a new database and by opening one made before them.
+// The tables beside PatientsData: the modification trail, the archive marks, the settings
+// and the course record (CourseNotes, ConditionChanges, CoursePrintMarks). Shared by creating a new database and by opening one made before them.
 namespace storetrail {
 
 // The version of this table layout, kept in the settings as "SchemaVersion".

@@ -95,9 +95,30 @@ public:
     // The operator every change is written under: display name and system account.
     QString operatorName() const override;
 
+    // The course record, in CourseNotes, ConditionChanges and CoursePrintMarks beside
+    // PatientsData; every change with its trail rows in one transaction, stamped with the
+    // operator and the program's clock.
+    std::vector<course::CourseNote> loadNotes(qint64 recordId) override;
+    course::CourseNote saveNote(const course::CourseNote &note) override;
+    course::CourseNote signNote(qint64 noteId, qint64 version) override;
+    // The file of one desktop keeps no doctors' titles, so it cannot tell who ranks above the
+    // writer: countersigning is refused here and is done on the ward server.
+    course::CourseNote countersignNote(qint64 noteId, qint64 version) override;
+    void deleteNote(qint64 noteId, qint64 version) override;
+    std::vector<course::ConditionChange> conditionChanges(qint64 recordId) override;
+    void setCondition(qint64 recordId, const QString &level) override;
+    course::PrintMark printMark(qint64 recordId) override;
+    void setPrintMark(qint64 recordId, const course::PrintMark &mark) override;
+
     void close() override;
 
 private:
+    // One note as stored; throws when there is none with that id.
+    course::CourseNote storedNote(qint64 noteId);
+    // The stored note when its version is the caller's; refuses a stale one.
+    course::CourseNote currentNote(qint64 noteId, qint64 version);
+    // The bed of a record for its trail rows; throws when the record does not exist.
+    QString bedOf(qint64 recordId);
     // The trail, archive and settings tables: created where missing, checked, read.
     void prepareTrailTables();
     // One trail row per changed column; runs inside the caller's transaction.

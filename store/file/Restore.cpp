@@ -5,6 +5,7 @@
 #include "store/file/PatientStore.h"
 #include "store/file/Rekey.h"
 #include "store/file/SqlCipher.h"
+#include "store/file/XmlBackup.h"
 #include "store/file/XmlRowsetReader.h"
 #include "text/Clock.h"
 #include "text/Error.h"
@@ -187,6 +188,23 @@ void buildFromXml(const BackupSummary &backup, const QString &temporary, const Q
             loadRowset(db, backup.archivePath, QString::fromLatin1(backupcheck::archiveTable), nullptr,
                        &places);
         }
+        if (!backup.notesPath.isEmpty()) {
+            // The course record's rows land in one table first and move on to their own
+            // tables from there, note ids as they were.
+            places.skipWithout = true;
+            loadRowset(db, backup.notesPath, QString::fromLatin1(storexml::notesRowsTable), nullptr, &places);
+            for (const QByteArray &sql : storexml::notesRestoreSql())
+                storedb::exec(db, sql.constData());
+        }
+        // A new note must never take the id of a note deleted before the backup: the trail
+        // still names that one by it. The count of note ids goes on from the highest the notes
+        // or the trail ("病程记录#<id>.<field>") name.
+        storedb::exec(db, "DELETE FROM sqlite_sequence WHERE name = 'CourseNotes'");
+        storedb::exec(
+            db, "INSERT INTO sqlite_sequence (name, seq) SELECT 'CourseNotes', max("
+                "coalesce((SELECT max(Id) FROM CourseNotes), 0), "
+                "coalesce((SELECT max(CAST(substr(ColumnName, 6, instr(ColumnName, '.') - 6) AS INTEGER)) "
+                "FROM PatientsHistory WHERE ColumnName LIKE '病程记录#%.%'), 0))");
         storedb::exec(db, "COMMIT");
         storedb::Statement count(db, "SELECT count(*) FROM PatientsData");
         count.next();

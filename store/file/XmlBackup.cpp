@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <sqlcipher/sqlite3.h>
@@ -34,6 +35,17 @@ QString historyFileOf(const QString &xmlPath)
 QString archiveFileOf(const QString &xmlPath)
 {
     return beside(xmlPath, ".archive.xml");
+}
+
+QString notesFileOf(const QString &xmlPath)
+{
+    return beside(xmlPath, ".notes.xml");
+}
+
+QStringList notesTables()
+{
+    return {QStringLiteral("CourseNotes"), QStringLiteral("ConditionChanges"),
+            QStringLiteral("CoursePrintMarks")};
 }
 
 namespace {
@@ -183,10 +195,11 @@ enum class RecordPosition {
 // there.
 //
 // `rowIdsOut`, when given, receives the row ids of the rows in the order written, read in the
-// same pass.
+// same pass. `order` is the order the rows are written in (a view has no row ids).
 void writeTable(sqlite3 *db, int fd, const QByteArray &table, const QString &missingMessage,
                 RecordPosition position = RecordPosition::None,
-                const std::vector<qint64> *recordRowIds = nullptr, std::vector<qint64> *rowIdsOut = nullptr)
+                const std::vector<qint64> *recordRowIds = nullptr, std::vector<qint64> *rowIdsOut = nullptr,
+                const QByteArray &order = "rowid")
 {
     // The columns as the table holds them, so that a table carrying more than the known
     // columns is backed up whole.
@@ -299,7 +312,7 @@ void writeTable(sqlite3 *db, int fd, const QByteArray &table, const QString &mis
 
     // Row-id order reads the table front to back; the reader sorts as it likes.
     storedb::Statement rows(db, "SELECT *" + (rowIdName.isEmpty() ? QByteArray() : ", " + rowIdName) +
-                                    " FROM " + table + " ORDER BY rowid");
+                                    " FROM " + table + " ORDER BY " + order);
     while (rows.next()) {
         if (rowIdsOut)
             progress::report(written++, total, progress::Unit::Records);
@@ -367,6 +380,113 @@ void writeArchiveRowset(sqlite3 *db, int fd, const std::vector<qint64> &recordRo
 {
     writeTable(db, fd, "PatientsArchive", tr("数据库中没有归档表 PatientsArchive"),
                RecordPosition::InPlaceOfRecord, &recordRowIds);
+}
+
+namespace {
+
+// The columns of the notes file after Source and RecordId, and which table has each.
+struct NotesColumn
+{
+    const char *name;
+    const char *tables; // the tables holding the column: N(otes), C(ondition), P(rint mark)
+};
+
+const std::vector<NotesColumn> &notesColumns()
+{
+    static const std::vector<NotesColumn> columns = {
+        {"Id", "NC"},
+        {"Kind", "N"},
+        {"RecordedAt", "N"},
+        {"Title", "N"},
+        {"Body", "N"},
+        {"Writer", "N"},
+        {"SignedBy", "N"},
+        {"SignedAt", "N"},
+        {"CountersignedBy", "N"},
+        {"CountersignedAt", "N"},
+        {"ChangedAfterSigning", "N"},
+        {"Version", "N"},
+        {"Level", "C"},
+        {"ChangedAt", "C"},
+        {"Operator", "C"},
+        {"NoteId", "P"},
+        {"Page", "P"},
+        {"YMm", "P"},
+    };
+    return columns;
+}
+
+constexpr char tableLetters[] = "NCP";
+
+} // namespace
+
+QStringList notesFileColumns()
+{
+    QStringList names = {QString::fromLatin1(notesSourceColumn), QString::fromLatin1(recordRowName)};
+    for (const NotesColumn &column : notesColumns())
+        names << QString::fromLatin1(column.name);
+    return names;
+}
+
+void writeNotesRowset(sqlite3 *db, int fd, const std::vector<qint64> &recordRowIds)
+{
+    // The three tables are written as one view of their union, by the writer of every other
+    // rowset. A view holds no rows of its own, so no note's text lands in a temporary file.
+    const QStringList tables = notesTables();
+    QByteArrayList selects;
+    QByteArray tableOrder = "CASE " + QByteArray(notesSourceColumn);
+    for (int t = 0; t < tables.size(); ++t) {
+        const QByteArray table = tables[t].toLatin1();
+        QByteArrayList values = {"'" + table + "' AS " + notesSourceColumn, "RecordId"};
+        for (const NotesColumn &column : notesColumns()) {
+            const bool has = std::strchr(column.tables, tableLetters[t]) != nullptr;
+            values << (has ? QByteArray(column.name) : QByteArray("NULL")) + " AS " + column.name;
+        }
+        selects << "SELECT " + values.join(", ") + " FROM main." + table;
+        tableOrder += " WHEN '" + table + "' THEN " + QByteArray::number(t);
+    }
+    tableOrder += " END";
+    const QByteArray drop = QByteArray("DROP VIEW IF EXISTS temp.") + notesRowsTable;
+    storedb::exec(db, drop.constData());
+    storedb::exec(db,
+                  (QByteArray("CREATE TEMP VIEW ") + notesRowsTable + " AS " + selects.join(" UNION ALL "))
+                      .constData());
+    try {
+        writeTable(db, fd, notesRowsTable, tr("数据库中没有病程记录表"), RecordPosition::InPlaceOfRecord,
+                   &recordRowIds, nullptr, tableOrder + ", coalesce(Id, RecordId)");
+    } catch (...) {
+        sqlite3_exec(db, drop.constData(), nullptr, nullptr, nullptr);
+        throw;
+    }
+    storedb::exec(db, drop.constData());
+}
+
+QByteArrayList notesRestoreSql()
+{
+    const QStringList tables = notesTables();
+    QByteArrayList statements;
+    for (int t = 0; t < tables.size(); ++t) {
+        QByteArrayList names = {"RecordId"};
+        QByteArrayList values = {"RecordId"};
+        for (const NotesColumn &column : notesColumns()) {
+            if (std::strchr(column.tables, tableLetters[t]) == nullptr)
+                continue;
+            names << column.name;
+            const QByteArray name(column.name);
+            // Columns the table requires get their default where a row leaves them out.
+            if (name == "ChangedAfterSigning")
+                values << "COALESCE(ChangedAfterSigning, 0)";
+            else if (name == "Version")
+                values << "COALESCE(Version, 1)";
+            else
+                values << name;
+        }
+        statements << "INSERT INTO main." + tables[t].toLatin1() + " (" + names.join(", ") + ") SELECT " +
+                          values.join(", ") + " FROM main." + notesRowsTable + " WHERE " + notesSourceColumn +
+                          " = '" + tables[t].toLatin1() + "' AND RecordId IS NOT NULL ORDER BY rowid";
+    }
+    statements << QByteArray("DROP TABLE main.") + notesRowsTable;
+    return statements;
 }
 
 } // namespace storexml

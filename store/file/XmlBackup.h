@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 struct sqlite3;
@@ -15,6 +17,19 @@ namespace storexml {
 // archive marks into `X.archive.xml` (a name without ".xml" gains the suffix as it is).
 QString historyFileOf(const QString &xmlPath);
 QString archiveFileOf(const QString &xmlPath);
+// ... and the course record into `X.notes.xml`.
+QString notesFileOf(const QString &xmlPath);
+
+// The course record's rows in the notes file: the rows of CourseNotes, ConditionChanges and
+// CoursePrintMarks in one rowset, each row naming its table in the column Source and its
+// record by RecordRow (in place of RecordId), with the union of the three tables' other
+// columns (a row leaves out those its table has not). Note ids are kept as they are: the trail
+// and the print marks name notes by them.
+inline constexpr const char *notesSourceColumn = "Source";
+inline constexpr const char *notesRowsTable = "CourseBackupRows";
+QStringList notesTables();
+// Every column a notes file holds, Source and RecordRow first.
+QStringList notesFileColumns();
 
 // Appends `utf8` escaped for an attribute value: &, <, >, both quotes, and CR, LF and tab
 // as character references, so that a parser hands back exactly the stored text. Returns
@@ -37,5 +52,10 @@ void writeHistoryRowset(sqlite3 *db, int fd, const std::vector<qint64> &recordRo
 // Writes the archive marks PatientsArchive in the same layout, with the columns RecordRow
 // (as above, in place of the row id), ArchivedAt and Operator.
 void writeArchiveRowset(sqlite3 *db, int fd, const std::vector<qint64> &recordRowIds);
+// Writes the course record as the notes file holds it (see notesTables).
+void writeNotesRowset(sqlite3 *db, int fd, const std::vector<qint64> &recordRowIds);
+// The statements that move rows loaded from a notes file into a table named notesRowsTable
+// on to the three course tables (run inside the restore's transaction).
+QByteArrayList notesRestoreSql();
 
 } // namespace storexml

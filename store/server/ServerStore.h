@@ -58,6 +58,18 @@ public:
     // The server role: the trail's operator is the role the server signed in.
     QString operatorName() const override;
 
+    // The course record is not kept on the ward server yet: reading finds no notes, no
+    // condition changes and no print mark, and every change is refused with a clear message.
+    std::vector<course::CourseNote> loadNotes(qint64 recordId) override;
+    course::CourseNote saveNote(const course::CourseNote &note) override;
+    course::CourseNote signNote(qint64 noteId, qint64 version) override;
+    course::CourseNote countersignNote(qint64 noteId, qint64 version) override;
+    void deleteNote(qint64 noteId, qint64 version) override;
+    std::vector<course::ConditionChange> conditionChanges(qint64 recordId) override;
+    void setCondition(qint64 recordId, const QString &level) override;
+    course::PrintMark printMark(qint64 recordId) override;
+    void setPrintMark(qint64 recordId, const course::PrintMark &mark) override;
+
     // The server role this desktop signed in as.
     QString role();
     // Marks a record archived (the server stamps the time and the role).

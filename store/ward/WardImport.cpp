@@ -71,6 +71,20 @@ QByteArray fieldText(QByteArrayView utf8, qint64 recordId, const QString &column
     return pg::textValue(utf8);
 }
 
+// The rows of the file's course record (notes, condition changes, print marks).
+qint64 courseRows(sqlite3 *db)
+{
+    qint64 rows = 0;
+    for (const char *table : {"CourseNotes", "ConditionChanges", "CoursePrintMarks"}) {
+        if (!hasTable(db, table))
+            continue;
+        storedb::Statement count(db, QByteArray("SELECT count(*) FROM ") + table);
+        count.next();
+        rows += count.int64(0);
+    }
+    return rows;
+}
+
 qint64 serverCount(PGconn *connection, const char *table)
 {
     const pg::Result count = pg::exec(connection, QByteArray("SELECT count(*) FROM ") + table);
@@ -163,6 +177,11 @@ Counts importFile(PGconn *connection, const QString &databasePath)
     try {
         serversetup::checkSchema(connection);
         FileDatabase file(databasePath);
+        // The ward server keeps no course record yet: an import would leave it behind while
+        // reporting success, so a file that holds one is not imported.
+        if (const qint64 rows = courseRows(file.db))
+            throw Error(tr("本机资料库中有 %1 条病程记录、病情或续打记录，病区服务器暂不保存病程记录，导入会丢失它们")
+                            .arg(rows));
         pg::exec(connection, "BEGIN");
         try {
             pg::exec(connection, "LOCK TABLE \"PatientsData\", \"PatientsHistory\" IN EXCLUSIVE MODE");

@@ -213,10 +213,11 @@ TEST(TrailMigration, ADatabaseFromBeforeGetsTheTablesOnceAndKeepsItsRecords)
         QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table','index') ORDER BY name;"
                        "SELECT Value FROM QuillcaseSettings WHERE Name = 'SchemaVersion';"),
         key);
-    EXPECT_EQ(
-        tables.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
-        (QStringList{"PatientsArchive", "PatientsData", "PatientsHistory", "PatientsHistoryRecord",
-                     "PatientsList", "QuillcaseSettings", "sqlite_autoindex_QuillcaseSettings_1", "1"}));
+    EXPECT_EQ(tables.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"ConditionChanges", "ConditionChangesRecord", "CourseNotes", "CourseNotesRecord",
+                           "CoursePrintMarks", "PatientsArchive", "PatientsData", "PatientsHistory",
+                           "PatientsHistoryRecord", "PatientsList", "QuillcaseSettings",
+                           "sqlite_autoindex_QuillcaseSettings_1", "sqlite_sequence", "1"}));
     // A second start finds everything in place and writes nothing.
     const QByteArray bytes = fileBytes(file);
     PatientStore::open(file).reset();

@@ -3,6 +3,7 @@
 
 #include "store/BedOrder.h"
 #include "store/ColumnTable.h"
+#include "store/CourseTypes.h"
 #include "store/file/PatientStore.h"
 #include "text/Error.h"
 
@@ -25,11 +26,21 @@ class FileStoreMaker
 {
 public:
     static constexpr bool needsServer = false;
+    static constexpr bool keepsNotes = true;
     std::unique_ptr<PatientStoreInterface> make()
     {
         const QString file = m_dir.filePath(QStringLiteral("Quillcase.dat"));
         PatientStore::create(file);
-        return PatientStore::open(file);
+        auto store = PatientStore::open(file);
+        store->setDisplayName(QStringLiteral("王医生"));
+        return store;
+    }
+    // The same records written by another doctor.
+    std::unique_ptr<PatientStoreInterface> other()
+    {
+        auto store = PatientStore::open(m_dir.filePath(QStringLiteral("Quillcase.dat")));
+        store->setDisplayName(QStringLiteral("李医生"));
+        return store;
     }
     // Another connection to the same records, as the next start makes.
     std::unique_ptr<PatientStoreInterface> another()
@@ -45,13 +56,19 @@ class ServerStoreMaker
 {
 public:
     static constexpr bool needsServer = true;
+    static constexpr bool keepsNotes = false; // the ward server keeps no course record yet
     std::unique_ptr<PatientStoreInterface> make()
     {
         m_ward = std::make_unique<servertest::WardDatabase>();
         return m_ward->openAs(m_ward->addDoctor(QStringLiteral("王医生")));
     }
-    // Another doctor of the same ward.
+    // Another doctor of the same ward, the one who reads the settings after the first.
     std::unique_ptr<PatientStoreInterface> another()
+    {
+        return m_ward->openAs(m_ward->addDoctor(QStringLiteral("赵医生")));
+    }
+    // The same records written by another doctor.
+    std::unique_ptr<PatientStoreInterface> other()
     {
         return m_ward->openAs(m_ward->addDoctor(QStringLiteral("李医生")));
     }
@@ -229,6 +246,242 @@ TYPED_TEST(SharedStoreTest, BadRequestsAreErrorsAndLeaveTheRecordAlone)
     this->m_store->close();
     EXPECT_THROW(this->m_store->loadList(), Error);
     EXPECT_THROW(this->m_store->loadRecord(id), Error);
+}
+
+// The course record: notes, signatures, condition levels and print marks.
+template <typename Maker> class SharedCourseTest : public SharedStoreTest<Maker>
+{
+protected:
+    void SetUp() override
+    {
+        if (!Maker::keepsNotes)
+            GTEST_SKIP() << "this store keeps no course record";
+        SharedStoreTest<Maker>::SetUp();
+        m_record = this->insertBed(QStringLiteral("7"), QStringLiteral("赵六"));
+    }
+
+    course::CourseNote draft(const QString &body,
+                             const QDateTime &at = QDateTime(QDate(2026, 12, 1), QTime(9, 30)))
+    {
+        course::CourseNote note;
+        note.recordId = m_record;
+        note.kind = course::kDaily;
+        note.recordedAt = at;
+        note.body = body;
+        return note;
+    }
+
+    // The trail rows of one note's field, oldest first.
+    std::vector<TrailEntry> trailOf(qint64 noteId, const char *field)
+    {
+        std::vector<TrailEntry> rows;
+        for (const TrailEntry &entry : this->m_store->history(m_record))
+            if (entry.columnName == course::noteTrailColumn(noteId, QString::fromLatin1(field)))
+                rows.insert(rows.begin(), entry);
+        return rows;
+    }
+
+    qint64 m_record = 0;
+};
+TYPED_TEST_SUITE(SharedCourseTest, Stores, StoreNames);
+
+// What a refused call throws: its message, or empty when it did not throw.
+template <typename Call> QString refusal(Call call)
+{
+    try {
+        call();
+    } catch (const Error &error) {
+        return error.message();
+    }
+    return {};
+}
+
+TYPED_TEST(SharedCourseTest, NotesKeepTheirTextInTimeOrderWrittenByTheOperator)
+{
+    PatientStoreInterface &store = *this->m_store;
+    const QDate day(2026, 12, 1);
+    // Stored out of order; the caller's writer and signature are not taken; seconds are dropped.
+    course::CourseNote late = this->draft(awkwardTexts[0], QDateTime(day, QTime(18, 5, 42)));
+    late.writer = QStringLiteral("冒名者");
+    late.signedBy = QStringLiteral("冒名者");
+    late.signedAt = QDateTime(day, QTime(18, 6));
+    late.kind = course::kRounds;
+    late.title = QStringLiteral("主治医师首次查房记录");
+    const course::CourseNote storedLate = store.saveNote(late);
+    std::vector<course::CourseNote> stored = {storedLate};
+    for (int i = 1; i < awkwardTexts.size(); ++i)
+        stored.push_back(store.saveNote(this->draft(
+            awkwardTexts[i] + QStringLiteral("{\\rtf1 \\par}\x01\x1f"), QDateTime(day, QTime(8, i)))));
+    EXPECT_NE(storedLate.id, 0);
+    EXPECT_EQ(storedLate.writer, store.operatorName());
+    EXPECT_FALSE(storedLate.isSigned());
+    EXPECT_EQ(storedLate.recordedAt, QDateTime(day, QTime(18, 5)));
+    EXPECT_EQ(storedLate.title, QStringLiteral("主治医师首次查房记录"));
+    EXPECT_EQ(storedLate.version, 1);
+
+    const std::vector<course::CourseNote> notes = store.loadNotes(this->m_record);
+    ASSERT_EQ(notes.size(), stored.size());
+    for (size_t i = 0; i + 1 < notes.size(); ++i)
+        EXPECT_EQ(notes[i], stored[i + 1]) << i;
+    EXPECT_EQ(notes.back(), storedLate);
+    EXPECT_TRUE(store.loadNotes(this->m_record + 1000).empty());
+    // Each new note is in the trail under its own name.
+    ASSERT_EQ(this->trailOf(storedLate.id, "Body").size(), 1u);
+    EXPECT_EQ(this->trailOf(storedLate.id, "Body")[0].newText, awkwardTexts[0]);
+    EXPECT_EQ(this->trailOf(storedLate.id, "Body")[0].operatorName, store.operatorName());
+}
+
+TYPED_TEST(SharedCourseTest, BadNotesAreRefusedAndNothingIsStored)
+{
+    PatientStoreInterface &store = *this->m_store;
+    course::CourseNote noKind = this->draft(QStringLiteral("x"));
+    noKind.kind = QStringLiteral("随便写写");
+    course::CourseNote noTime = this->draft(QStringLiteral("x"));
+    noTime.recordedAt = QDateTime();
+    course::CourseNote noRecord = this->draft(QStringLiteral("x"));
+    noRecord.recordId = this->m_record + 1000;
+    for (const course::CourseNote &bad : {noKind, noTime, noRecord})
+        EXPECT_THROW(store.saveNote(bad), Error) << bad.kind.toStdString();
+    EXPECT_TRUE(store.loadNotes(this->m_record).empty());
+    EXPECT_THROW(store.signNote(4242, 1), Error);
+    EXPECT_THROW(store.deleteNote(4242, 1), Error);
+}
+
+TYPED_TEST(SharedCourseTest, AStaleSaveIsRefusedAndTheNewerTextStays)
+{
+    PatientStoreInterface &store = *this->m_store;
+    course::CourseNote first = store.saveNote(this->draft(QStringLiteral("第一稿")));
+    course::CourseNote edited = first;
+    edited.body = QStringLiteral("第二稿");
+    const course::CourseNote second = store.saveNote(edited);
+    EXPECT_EQ(second.version, first.version + 1);
+    // Saving again what is stored writes nothing.
+    EXPECT_EQ(store.saveNote(second), second);
+
+    first.body = QStringLiteral("旧窗口里的修改");
+    const QString message = refusal([&] { store.saveNote(first); });
+    EXPECT_TRUE(message.startsWith(QStringLiteral("该病程记录已被") + store.operatorName()))
+        << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("修改并保存，本次修改未保存。"))) << message.toStdString();
+    EXPECT_FALSE(refusal([&] { store.signNote(first.id, first.version); }).isEmpty());
+    EXPECT_FALSE(refusal([&] { store.deleteNote(first.id, first.version); }).isEmpty());
+    ASSERT_EQ(store.loadNotes(this->m_record).size(), 1u);
+    EXPECT_EQ(store.loadNotes(this->m_record)[0], second);
+}
+
+TYPED_TEST(SharedCourseTest, SigningStampsTheOperatorAndTheStoresTimeAndChangesAfterwardsShow)
+{
+    PatientStoreInterface &store = *this->m_store;
+    const course::CourseNote empty = store.saveNote(this->draft(QStringLiteral("  \n ")));
+    EXPECT_EQ(refusal([&] { store.signNote(empty.id, empty.version); }),
+              QStringLiteral("病程记录内容为空，不能签名。"));
+
+    const course::CourseNote note = store.saveNote(this->draft(QStringLiteral("患者一般情况可。")));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    const course::CourseNote signedNote = store.signNote(note.id, note.version);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(5);
+    EXPECT_EQ(signedNote.signedBy, store.operatorName());
+    EXPECT_TRUE(signedNote.signedAt >= before && signedNote.signedAt <= after)
+        << signedNote.signedAt.toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(signedNote.changedAfterSigning);
+    EXPECT_EQ(signedNote.version, note.version + 1);
+    EXPECT_EQ(refusal([&] { store.signNote(signedNote.id, signedNote.version); }),
+              QStringLiteral("这份病程记录已由%1签名。").arg(store.operatorName()));
+    EXPECT_EQ(refusal([&] { store.deleteNote(signedNote.id, signedNote.version); }),
+              QStringLiteral("已签名的病程记录不能删除。"));
+
+    // The writer may still correct it; the note then shows the change, and may be signed again.
+    course::CourseNote corrected = signedNote;
+    corrected.body = QStringLiteral("患者一般情况可，体温正常。");
+    corrected = store.saveNote(corrected);
+    EXPECT_TRUE(corrected.changedAfterSigning);
+    EXPECT_EQ(corrected.signedBy, store.operatorName());
+    ASSERT_EQ(this->trailOf(note.id, "Body").size(), 2u);
+    EXPECT_EQ(this->trailOf(note.id, "Body")[1].oldText, QStringLiteral("患者一般情况可。"));
+    EXPECT_EQ(this->trailOf(note.id, "SignedBy").size(), 1u);
+    const course::CourseNote again = store.signNote(corrected.id, corrected.version);
+    EXPECT_FALSE(again.changedAfterSigning);
+    EXPECT_EQ(this->trailOf(note.id, "SignedBy").size(), 2u);
+    EXPECT_EQ(store.loadNotes(this->m_record).back(), again);
+}
+
+TYPED_TEST(SharedCourseTest, OnlyTheWriterChangesSignsOrDeletesAndAnArchivedRecordIsReadOnly)
+{
+    PatientStoreInterface &store = *this->m_store;
+    const course::CourseNote mine = store.saveNote(this->draft(QStringLiteral("王医生写的")));
+    std::unique_ptr<PatientStoreInterface> other = this->m_maker.other();
+    course::CourseNote theirs = mine;
+    theirs.body = QStringLiteral("李医生改的");
+    const QString notWriter =
+        QStringLiteral("这份病程记录由%1书写，只有书写者本人可以").arg(store.operatorName());
+    EXPECT_EQ(refusal([&] { other->saveNote(theirs); }), notWriter + QStringLiteral("修改。"));
+    EXPECT_EQ(refusal([&] { other->signNote(mine.id, mine.version); }), notWriter + QStringLiteral("签名。"));
+    EXPECT_EQ(refusal([&] { other->deleteNote(mine.id, mine.version); }),
+              notWriter + QStringLiteral("删除。"));
+    EXPECT_EQ(other->loadNotes(this->m_record), store.loadNotes(this->m_record));
+    EXPECT_EQ(store.loadNotes(this->m_record)[0].body, QStringLiteral("王医生写的"));
+
+    // Deleting an unsigned note of one's own leaves its text in the trail.
+    store.deleteNote(mine.id, mine.version);
+    EXPECT_TRUE(store.loadNotes(this->m_record).empty());
+    ASSERT_EQ(this->trailOf(mine.id, "Body").size(), 2u);
+    EXPECT_EQ(this->trailOf(mine.id, "Body")[1].oldText, QStringLiteral("王医生写的"));
+    EXPECT_EQ(this->trailOf(mine.id, "Body")[1].newText, QString());
+
+    const course::CourseNote kept = store.saveNote(this->draft(QStringLiteral("归档前写的")));
+    store.setArchived(this->m_record, true);
+    const QString archived = QStringLiteral("病历已归档，不能修改。");
+    course::CourseNote change = kept;
+    change.body = QStringLiteral("归档后改的");
+    EXPECT_EQ(refusal([&] { store.saveNote(change); }), archived);
+    EXPECT_EQ(refusal([&] { store.saveNote(this->draft(QStringLiteral("归档后新写的"))); }), archived);
+    EXPECT_EQ(refusal([&] { store.signNote(kept.id, kept.version); }), archived);
+    EXPECT_EQ(refusal([&] { store.deleteNote(kept.id, kept.version); }), archived);
+    EXPECT_EQ(refusal([&] { store.setCondition(this->m_record, QStringLiteral("病危")); }), archived);
+    ASSERT_EQ(store.loadNotes(this->m_record).size(), 1u);
+    EXPECT_EQ(store.loadNotes(this->m_record)[0], kept);
+}
+
+TYPED_TEST(SharedCourseTest, ConditionChangesAreKeptWithTimeAndOperator)
+{
+    PatientStoreInterface &store = *this->m_store;
+    EXPECT_TRUE(store.conditionChanges(this->m_record).empty());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-5);
+    for (const char *level : {"病重", "病重", "病危", "一般"})
+        store.setCondition(this->m_record, QString::fromUtf8(level));
+    EXPECT_THROW(store.setCondition(this->m_record, QStringLiteral("很好")), Error);
+    EXPECT_THROW(store.setCondition(this->m_record + 1000, QStringLiteral("病重")), Error);
+
+    const std::vector<course::ConditionChange> changes = store.conditionChanges(this->m_record);
+    ASSERT_EQ(changes.size(), 3u); // setting the level in force again is no change
+    const QStringList levels = {QStringLiteral("病重"), QStringLiteral("病危"), QStringLiteral("一般")};
+    for (size_t i = 0; i < changes.size(); ++i) {
+        EXPECT_EQ(changes[i].level, levels[int(i)]);
+        EXPECT_EQ(changes[i].recordId, this->m_record);
+        EXPECT_EQ(changes[i].operatorName, store.operatorName());
+        EXPECT_TRUE(changes[i].at >= before && changes[i].at <= QDateTime::currentDateTime().addSecs(5));
+    }
+    int trailRows = 0;
+    for (const TrailEntry &entry : store.history(this->m_record))
+        trailRows += entry.columnName == course::conditionTrailColumn();
+    EXPECT_EQ(trailRows, 3);
+}
+
+TYPED_TEST(SharedCourseTest, ThePrintMarkIsKeptPerRecordAndCanBeForgotten)
+{
+    PatientStoreInterface &store = *this->m_store;
+    const qint64 otherRecord = this->insertBed(QStringLiteral("8"));
+    EXPECT_FALSE(store.printMark(this->m_record).valid);
+    const course::PrintMark mark{12, 3, 187.25, true};
+    store.setPrintMark(this->m_record, mark);
+    EXPECT_EQ(store.printMark(this->m_record), mark);
+    EXPECT_FALSE(store.printMark(otherRecord).valid);
+    const course::PrintMark later{15, 4, 20.5, true};
+    store.setPrintMark(this->m_record, later);
+    EXPECT_EQ(store.printMark(this->m_record), later);
+    store.setPrintMark(this->m_record, {});
+    EXPECT_FALSE(store.printMark(this->m_record).valid);
+    EXPECT_THROW(store.setPrintMark(this->m_record + 1000, mark), Error);
 }
 
 } // namespace

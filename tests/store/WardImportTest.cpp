@@ -148,4 +148,23 @@ TEST_F(WardImportTest, ANulCharacterInAFieldIsRefusedNotCutShort)
               QStringLiteral("0"));
 }
 
+TEST_F(WardImportTest, AFileWithACourseRecordIsNotImportedWhileTheServerCannotKeepIt)
+{
+    {
+        auto file = PatientStore::open(m_file);
+        const qint64 id = file->insertRecord({{column("Bed"), QStringLiteral("6")}});
+        file->setCondition(id, QStringLiteral("病重"));
+    }
+    WardDatabase ward;
+    pg::Connection raw = ward.superuser();
+    try {
+        wardimport::importFile(raw.get(), m_file);
+        ADD_FAILURE() << "import accepted";
+    } catch (const Error &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("病程记录"))) << error.message().toStdString();
+    }
+    EXPECT_EQ(pg::text(pg::exec(raw.get(), "SELECT count(*) FROM \"PatientsData\"").get(), 0, 0),
+              QStringLiteral("0"));
+}
+
 } // namespace
