@@ -16,6 +16,8 @@ void PatientSearch::rebuild(const std::vector<Row> &rows)
     m_beds.rebuild(beds);
     m_admissions.rebuild(admissions);
     m_names.rebuild(names);
+    m_lastQuery.clear();
+    m_lastRows.clear();
 }
 
 QList<PinyinIndex::Hit> PatientSearch::filter(const QString &query) const
@@ -30,13 +32,19 @@ QList<PinyinIndex::Hit> PatientSearch::filter(const QString &query) const
                 best[hit.line] = std::min<quint8>(best[hit.line], hit.tier);
         }
     };
-    take(m_beds.filter(matcher), PinyinMatcher::Consecutive);
-    take(m_admissions.filter(matcher), PinyinMatcher::Consecutive);
-    take(m_names.filter(matcher), PinyinMatcher::Scattered);
+    const bool goesOn = !m_lastQuery.isEmpty() && query.startsWith(m_lastQuery);
+    const std::vector<int> *among = goesOn ? &m_lastRows : nullptr;
+    take(m_beds.filter(matcher, among), PinyinMatcher::Consecutive);
+    take(m_admissions.filter(matcher, among), PinyinMatcher::Consecutive);
+    take(m_names.filter(matcher, among), PinyinMatcher::Scattered);
+    m_lastQuery = query;
+    m_lastRows.clear();
     QList<PinyinIndex::Hit> tiers[PinyinMatcher::NoMatch];
     for (int i = 0; i < size(); ++i) {
-        if (best[i] != PinyinMatcher::NoMatch)
+        if (best[i] != PinyinMatcher::NoMatch) {
             tiers[best[i]].append({i, PinyinMatcher::Tier(best[i])});
+            m_lastRows.push_back(i);
+        }
     }
     return tiers[0] + tiers[1] + tiers[2];
 }

@@ -21,11 +21,14 @@ public:
 
     void rebuild(const std::vector<Row> &rows);
     int size() const { return m_names.size(); }
-    // The matching rows, best first; none for an empty query.
+    // The matching rows, best first; none for an empty query. A query that goes on from the one
+    // before only tries the rows found before.
     QList<PinyinIndex::Hit> filter(const QString &query) const;
 
 private:
     PinyinIndex m_beds;
     PinyinIndex m_admissions;
     PinyinIndex m_names;
+    mutable QString m_lastQuery;
+    mutable std::vector<int> m_lastRows;
 };

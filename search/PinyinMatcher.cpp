@@ -42,7 +42,8 @@ quint64 PinyinMatcher::advance(quint64 from, const PinyinText::Unit &unit) const
         const char32_t typed = m_query[i];
         if (typed == unit.folded)
             to |= quint64(1) << (i + 1);
-        if (unit.entry < 0 || !PinyinText::isLetter(typed))
+        if (unit.entry < 0 || !PinyinText::isLetter(typed) ||
+            !(PinyinTable::initials(unit.entry) >> (typed - 'a') & 1))
             continue;
         for (int k = 0; k < PinyinTable::readingCount(unit.entry); ++k) {
             const char *reading = PinyinTable::reading(unit.entry, k);

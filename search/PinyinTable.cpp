@@ -1,14 +1,50 @@
 #include "search/PinyinTable.h"
 
-#include <algorithm>
+#include <vector>
+
+// Built once from the generated data: the entry of every character of the basic plane, and the
+// letters of each entry, so that preparing and matching a text never searches the table.
+struct PinyinTable::Lookup
+{
+    std::vector<qint16> entries = std::vector<qint16>(0x10000, -1);
+    std::vector<quint32> initials;
+    std::vector<quint32> letters;
+
+    Lookup()
+    {
+        initials.resize(s_data.codeCount);
+        letters.resize(s_data.codeCount);
+        for (int entry = 0; entry < s_data.codeCount; ++entry) {
+            entries[s_data.codes[entry]] = qint16(entry);
+            for (int k = 0; k < readingCount(entry); ++k) {
+                const char *r = reading(entry, k);
+                initials[entry] |= 1u << (r[0] - 'a');
+                for (; *r; ++r)
+                    letters[entry] |= 1u << (*r - 'a');
+            }
+        }
+    }
+};
+
+const PinyinTable::Lookup &PinyinTable::lookup()
+{
+    static const Lookup built;
+    return built;
+}
 
 int PinyinTable::entryOf(char32_t c)
 {
-    if (c > 0xFFFF)
-        return -1;
-    const char16_t *end = s_data.codes + s_data.codeCount;
-    const char16_t *found = std::lower_bound(s_data.codes, end, char16_t(c));
-    return found != end && *found == c ? int(found - s_data.codes) : -1;
+    return c > 0xFFFF ? -1 : lookup().entries[c];
+}
+
+quint32 PinyinTable::initials(int entry)
+{
+    return lookup().initials[entry];
+}
+
+quint32 PinyinTable::letters(int entry)
+{
+    return lookup().letters[entry];
 }
 
 int PinyinTable::readingCount(int entry)

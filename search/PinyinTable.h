@@ -22,6 +22,10 @@ public:
 
     // The entry of a character, or -1 when the table has no reading for it.
     static int entryOf(char32_t c);
+    // The first letters of an entry's readings, one bit per letter (a is bit 0).
+    static quint32 initials(int entry);
+    // Every letter of an entry's readings, one bit per letter.
+    static quint32 letters(int entry);
     static int readingCount(int entry);
     // The k-th reading of an entry, as a NUL-terminated string of letters.
     static const char *reading(int entry, int k);
@@ -31,5 +35,7 @@ public:
     static QStringList readingsOf(char32_t c);
 
 private:
+    struct Lookup;
+    static const Lookup &lookup();
     static const Data s_data;
 };

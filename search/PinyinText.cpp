@@ -41,13 +41,10 @@ quint64 PinyinText::appendUnits(QStringView text, std::vector<Unit> &units)
         const int entry = PinyinTable::entryOf(c);
         units.push_back({folded, entry, qint32(offset)});
         mask |= maskBit(folded);
-        for (int k = 0; entry >= 0 && k < PinyinTable::readingCount(entry); ++k) {
-            for (const char *s = PinyinTable::reading(entry, k); *s; ++s) {
-                mask |= maskBit(char32_t(*s));
-                // A typed u may stand for ü (written v), so a v reading can satisfy a u.
-                if (*s == 'v')
-                    mask |= maskBit('u');
-            }
+        if (entry >= 0) {
+            // A typed u may stand for ü (written v), so a v reading can satisfy a u.
+            const quint32 letters = PinyinTable::letters(entry);
+            mask |= letters | (letters >> ('v' - 'a') & 1) << ('u' - 'a');
         }
     }
     return mask;
