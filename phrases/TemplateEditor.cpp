@@ -1,5 +1,6 @@
 #include "phrases/TemplateEditor.h"
 #include "phrases/PhraseMemo.h"
+#include "phrases/PhraseSearch.h"
 #include "phrases/TemplateEditorTab.h"
 #include "records/ErrorBox.h"
 #include "records/FileListBox.h"
@@ -13,7 +14,9 @@
 #include <QTabWidget>
 #include <QTextDocument>
 
-TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent) : QObject(parent), m_tab(tab)
+TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent)
+    : QObject(parent), m_tab(tab),
+      m_search(new PhraseSearch(tab->EditPhraseSearch(), tab->ListPhraseMatches(), tab->Memo4(), this))
 {
     FileListBox *list = m_tab->FileListBox1();
     // A click on the selected file also fills the box again (after the user typed in
@@ -23,6 +26,7 @@ TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent) : QObjec
     connect(list, &QListWidget::itemDoubleClicked, this, &TemplateEditor::FileListBox1DblClick);
     connect(m_tab->Button2(), &QPushButton::clicked, this, &TemplateEditor::Button2Click);
     connect(m_tab->Memo4(), &PhraseMemo::doubleClicked, this, &TemplateEditor::Memo4DblClick);
+    connect(m_search, &PhraseSearch::lineChosen, this, &TemplateEditor::choosePhrase);
 }
 
 QString TemplateEditor::phrasePath(const QString &name)
@@ -73,15 +77,22 @@ void TemplateEditor::Button2Click()
         // no-break spaces into blanks); its paragraph separators are written as CR LF.
         const QString editorText = m_tab->Memo4()->document()->toRawText();
         text::writePhraseText(phrasePath(m_tab->Edit1()->text()), editorText);
+        // The search follows the file as saved.
+        m_search->rebuild();
     });
 }
 
 void TemplateEditor::Memo4DblClick()
 {
-    runHandler([this] {
+    choosePhrase(m_tab->Memo4()->caretLine());
+}
+
+void TemplateEditor::choosePhrase(const QString &line)
+{
+    runHandler([this, &line] {
         if (text::shared().phraseTarget.isEmpty())
             return;
-        emit phraseChosen(m_tab->Memo4()->caretLine());
+        emit phraseChosen(line);
     });
 }
 
@@ -91,6 +102,7 @@ void TemplateEditor::loadIntoEditor(const QString &path)
     // takes CR LF, LF and CR alike as line breaks.
     const QString contents = text::readPhraseText(path);
     m_tab->Memo4()->setPlainText(contents);
+    m_search->rebuild();
 }
 
 void TemplateEditor::bringTabForward()
