@@ -6,8 +6,16 @@ source "$(dirname "$0")/tools/common.sh"
 
 qc_install "${QC_BUILD_PACKAGES[@]}" "${QC_RUNTIME_PACKAGES[@]}"
 qc_configure
-echo "Building Quillcase…"
-cmake --build "$QC_BUILD" -j"$(nproc)" --target quillcase quillcase-initdb quillcase-help quillcase-man >/dev/null
+echo "Building Quillcase (a few minutes the first time)…"
+# Everything the install rules install: the two programs, the ward tool, the help file and
+# the manual pages. make's own percentages show how far it is.
+if ! cmake --build "$QC_BUILD" -j"$(nproc)" \
+    --target quillcase quillcase-initdb quillcase-ward quillcase-help quillcase-man |
+    sed -u -n -E '/^\[ *[0-9]+%\] (Building|Linking)/p'; then
+    echo "构建失败，未安装任何文件。请看上面的编译信息。" >&2
+    exit 1
+fi
+echo "Installing into ~/.local…"
 
 prefix="$HOME/.local"
 cmake --install "$QC_BUILD" --prefix "$prefix" >/dev/null

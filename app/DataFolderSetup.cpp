@@ -1,5 +1,5 @@
 #include "app/DataFolderSetup.h"
-#include "records/PatientStore.h"
+#include "store/file/PatientStore.h"
 #include "text/Error.h"
 
 #include <QDir>

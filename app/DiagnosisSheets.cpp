@@ -2,7 +2,7 @@
 // "首次病程" (first course record).
 #include "app/FieldFactory.h"
 #include "app/TabSheets.h"
-#include "phrases/DropDownComboBox.h"
+#include "ui/DropDownComboBox.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // the left; chest, heart, vessels, abdomen, spine, limbs and reflexes on the right.
 #include "app/FieldFactory.h"
 #include "app/TabSheets.h"
-#include "records/ColumnTable.h"
+#include "store/ColumnTable.h"
 
 #include <QLabel>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "app/FieldFactory.h"
-#include "records/ColumnTable.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
 #include "records/DBMemo.h"
+#include "store/ColumnTable.h"
 
 #include <QHash>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/FirstCourseCommand.h"
 #include "documents/FirstCourseRecord.h"
-#include "records/ColumnTable.h"
 #include "records/DBCheckBox.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
 
 void generateFirstCourse(RecordSession &session)
 {

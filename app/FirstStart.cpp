@@ -1,10 +1,10 @@
 #include "app/FirstStart.h"
 #include "app/DataFolderSetup.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
-#include "records/Passphrase.h"
-#include "records/PatientStore.h"
+#include "app/Passphrase.h"
+#include "store/file/PatientStore.h"
 #include "text/Error.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
 
 #include <QDir>
 

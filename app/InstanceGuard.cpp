@@ -1,6 +1,6 @@
 #include "app/InstanceGuard.h"
 
-#include "records/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

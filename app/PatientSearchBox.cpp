@@ -1,6 +1,6 @@
 #include "app/PatientSearchBox.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
+#include "ui/ErrorBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

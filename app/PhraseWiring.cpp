@@ -1,19 +1,19 @@
 #include "app/PhraseWiring.h"
 #include "app/TForm1.h"
 #include "phrases/DifferentialBox.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/MemoKeys.h"
 #include "phrases/MemoLines.h"
 #include "phrases/PhraseFields.h"
 #include "phrases/PhraseInsertion.h"
 #include "phrases/TemplateEditor.h"
-#include "records/ColumnTable.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
 #include "records/DBMemo.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
 #include "text/SharedValues.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QLineEdit>
 

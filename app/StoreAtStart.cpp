@@ -1,8 +1,8 @@
 #include "app/StoreAtStart.h"
+#include "app/DatabaseAtStart.h"
 #include "app/StoreChoice.h"
-#include "records/DatabaseAtStart.h"
-#include "records/StoreColumnList.h"
-#include "ward/WardStore.h"
+#include "store/StoreColumnList.h"
+#include "store/ward/WardStore.h"
 #include "text/Error.h"
 
 namespace startup {

@@ -1,6 +1,6 @@
 #pragma once
-#include "records/Dialogs.h"
 #include "store/PatientStoreInterface.h"
+#include "ui/Dialogs.h"
 
 #include <QString>
 #include <memory>

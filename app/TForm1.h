@@ -1,6 +1,6 @@
 #pragma once
 #include "app/DataLocation.h"
-#include "records/SaveFileDialog.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QMainWindow>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "app/TForm8.h"
-#include "records/InterfaceFont.h"
 #include "text/SharedValues.h"
+#include "ui/InterfaceFont.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,14 +1,15 @@
 #include "app/WardCommands.h"
 
-#include "records/BackupCheck.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
-#include "records/PatientStoreDb.h"
+#include "app/RestoreAsking.h"
 #include "records/RecordSession.h"
-#include "records/Restore.h"
+#include "store/file/BackupCheck.h"
+#include "store/file/Restore.h"
+#include "store/file/SqlCipher.h"
+#include "store/ward/WardStore.h"
 #include "text/Clock.h"
 #include "text/Error.h"
-#include "ward/WardStore.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 // read twice from the terminal without echo (never from the command line).
 // quillcase-initdb --verify <file>: the restore drill: checks a backup exactly as the
 // restore does and prints what it holds; exits non-zero when it could not be restored.
-#include "records/BackupCheck.h"
-#include "records/PatientStore.h"
-#include "records/PatientStoreDb.h"
+#include "store/file/BackupCheck.h"
+#include "store/file/PatientStore.h"
+#include "store/file/SqlCipher.h"
 #include "text/Error.h"
 
 #include <QDir>

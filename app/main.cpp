@@ -4,15 +4,18 @@
 #include "app/InstanceGuard.h"
 #include "app/TForm1.h"
 #include "app/Translations.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
-#include "records/InterfaceFont.h"
 #include "text/Error.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/InterfaceFont.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -46,5 +49,14 @@ int main(int argc, char **argv)
     QObject::connect(&guard, &InstanceGuard::comeForwardRequested, form1,
                      [form1] { InstanceGuard::bringForward(form1); });
     form1->show();
+    // QUILLCASE_QUIT_AFTER_START=1: come up, say so, and end at the first idle moment. The check
+    // of a fresh ./run.sh uses it to see the window come up without anyone closing it.
+    if (qEnvironmentVariableIntValue("QUILLCASE_QUIT_AFTER_START") == 1) {
+        QTimer::singleShot(0, &app, [&app, folder = location.dataFolder] {
+            std::printf("Quillcase started: %s\n", qPrintable(folder));
+            std::fflush(stdout);
+            app.quit();
+        });
+    }
     return app.exec();
 }

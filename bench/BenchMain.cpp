@@ -12,10 +12,10 @@
 #include "bench/SearchBench.h"
 #include "bench/ServerBench.h"
 #include "bench/SyntheticRecords.h"
-#include "records/ColumnTable.h"
-#include "records/Compaction.h"
 #include "records/HistoryView.h"
-#include "records/PatientStore.h"
+#include "store/ColumnTable.h"
+#include "store/file/Compaction.h"
+#include "store/file/PatientStore.h"
 #include "text/Error.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "bench/RestoreBench.h"
 
-#include "records/BackupCheck.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
-#include "records/Restore.h"
-#include "records/SafetyCopier.h"
+#include "store/ColumnTable.h"
+#include "store/file/BackupCheck.h"
+#include "store/file/PatientStore.h"
+#include "store/file/Restore.h"
+#include "store/file/SafetyCopier.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "bench/SearchBench.h"
 
 #include "bench/SyntheticRecords.h"
-#include "records/ColumnTable.h"
 #include "search/PatientSearch.h"
 #include "search/PinyinIndex.h"
+#include "store/ColumnTable.h"
 
 #include <algorithm>
 #include <chrono>

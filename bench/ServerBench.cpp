@@ -1,16 +1,16 @@
 #include "bench/ServerBench.h"
 
 #include "bench/SyntheticRecords.h"
-#include "records/BackupCheck.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
-#include "records/PatientStoreDb.h"
-#include "records/StoreColumnList.h"
+#include "store/ColumnTable.h"
+#include "store/file/BackupCheck.h"
+#include "store/file/PatientStore.h"
+#include "store/file/SqlCipher.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
 #include "store/server/ServerStore.h"
-#include "ward/WardImport.h"
-#include "ward/WardStore.h"
+#include "store/StoreColumnList.h"
+#include "store/ward/WardImport.h"
+#include "store/ward/WardStore.h"
 
 #include <QProcess>
 #include <QStandardPaths>

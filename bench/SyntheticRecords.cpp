@@ -1,7 +1,7 @@
 #include "bench/SyntheticRecords.h"
 
-#include "records/ColumnTable.h"
-#include "records/PatientStoreDb.h"
+#include "store/ColumnTable.h"
+#include "store/file/SqlCipher.h"
 
 #include <QByteArrayList>
 

@@ -1,6 +1,6 @@
 #include "builders/BuilderControls.h"
 
-#include "records/InterfaceFont.h"
+#include "ui/InterfaceFont.h"
 
 #include <QFont>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 #include "builders/BuilderControls.h"
 #include "builders/MemoLineComposition.h"
 #include "builders/RadioGroup.h"
-#include "records/ColumnTable.h"
 #include "records/DBEdit.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
+#include "ui/ErrorBox.h"
 
 #include <QCheckBox>
 #include <QFrame>

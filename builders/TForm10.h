@@ -1,6 +1,6 @@
 #pragma once
 #include "builders/PersonalHistoryComposition.h"
-#include "records/SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 class DBEdit;
 class QCheckBox;

@@ -3,9 +3,9 @@
 #include "builders/MemoLineComposition.h"
 #include "builders/RadioGroup.h"
 #include "builders/TSymptoms.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
 #include "text/SharedValues.h"
+#include "ui/ErrorBox.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 #include "builders/PresentIllnessComposition.h"
-#include "records/SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "builders/PastHistoryComposition.h"
-#include "records/SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 class DBCheckBox;
 class QLineEdit;

@@ -1,12 +1,12 @@
 #include "builders/TForm5.h"
 #include "builders/BuilderControls.h"
 #include "builders/MemoLineComposition.h"
-#include "phrases/DropDownComboBox.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
 #include "text/PhraseFile.h"
 #include "text/SharedValues.h"
+#include "ui/Dialogs.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QDateEdit>
 #include <QFrame>

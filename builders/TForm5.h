@@ -1,6 +1,6 @@
 #pragma once
 #include "builders/ExaminationComposition.h"
-#include "records/SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 #include <functional>
 

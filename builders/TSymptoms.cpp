@@ -1,11 +1,11 @@
 #include "builders/TSymptoms.h"
-#include "records/ScreenFit.h"
 #include "builders/BuilderControls.h"
 #include "builders/SymptomComposition.h"
 #include "builders/SymptomTable.h"
-#include "records/ErrorBox.h"
 #include "search/PinyinIndex.h"
 #include "text/SharedValues.h"
+#include "ui/ErrorBox.h"
+#include "ui/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "documents/AdmissionRecordCommand.h"
 #include "documents/AdmissionRecord.h"
 #include "documents/TForm7.h"
-#include "records/ColumnTable.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
 
 #include <QLabel>
 

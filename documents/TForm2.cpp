@@ -1,10 +1,10 @@
 #include "documents/TForm2.h"
 #include "documents/ReportFileName.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
-#include "records/SaveFileDialog.h"
-#include "records/ScreenFit.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/SaveFileDialog.h"
+#include "ui/ScreenFit.h"
 
 #include <QAction>
 #include <QFileInfo>

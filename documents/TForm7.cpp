@@ -2,10 +2,10 @@
 #include "documents/DocumentEditorText.h"
 #include "documents/RtfWriter.h"
 #include "documents/TForm2.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
-#include "records/SaveFileDialog.h"
 #include "text/SharedValues.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QAction>
 #include <QFileInfo>

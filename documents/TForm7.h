@@ -1,5 +1,5 @@
 #pragma once
-#include "records/SecondaryWindow.h"
+#include "ui/SecondaryWindow.h"
 
 class QAction;
 class QKeySequence;

@@ -1,11 +1,11 @@
 #include "options/TForm9.h"
-#include "records/InterfaceFont.h"
+#include "ui/InterfaceFont.h"
 
 #include "options/InputMethodBinding.h"
 #include "options/InputMethodService.h"
-#include "phrases/DropDownComboBox.h"
-#include "records/ErrorBox.h"
 #include "text/SharedValues.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "phrases/DifferentialBox.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/Sections.h"
 #include "phrases/TemplateEditor.h"
-#include "records/ErrorBox.h"
 #include "search/PinyinIndex.h"
 #include "text/PhraseFile.h"
 #include "text/SharedValues.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 #include "phrases/PhraseMemo.h"
 #include "phrases/PhraseSearch.h"
 #include "phrases/TemplateEditorTab.h"
-#include "records/ErrorBox.h"
-#include "records/FileListBox.h"
 #include "text/PhraseFile.h"
 #include "text/SharedValues.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileListBox.h"
 
 #include <QDir>
 #include <QLineEdit>

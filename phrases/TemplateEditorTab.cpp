@@ -1,6 +1,6 @@
 #include "phrases/TemplateEditorTab.h"
 #include "phrases/PhraseMemo.h"
-#include "records/FileListBox.h"
+#include "ui/FileListBox.h"
 
 #include <QBoxLayout>
 #include <QLabel>

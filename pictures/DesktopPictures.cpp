@@ -3,9 +3,9 @@
 #include "pictures/FileCopy.h"
 #include "pictures/PictureFolder.h"
 #include "pictures/PictureView.h"
-#include "records/FileListBox.h"
 #include "text/Error.h"
 #include "text/Reasons.h"
+#include "ui/FileListBox.h"
 
 #include <QFile>
 #include <QFileInfo>

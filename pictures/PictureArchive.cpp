@@ -4,11 +4,11 @@
 #include "pictures/PictureFolder.h"
 #include "pictures/PictureTab.h"
 #include "pictures/PictureView.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
-#include "records/FileListBox.h"
 #include "text/Error.h"
 #include "text/SharedValues.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileListBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "pictures/PictureTab.h"
 
 #include "pictures/PictureView.h"
-#include "records/FileListBox.h"
+#include "ui/FileListBox.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -2,10 +2,10 @@
 
 #include "pictures/PictureFolder.h"
 #include "pictures/PictureView.h"
-#include "records/FileListBox.h"
 #include "store/server/ServerPictures.h"
 #include "text/Error.h"
 #include "text/Reasons.h"
+#include "ui/FileListBox.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "records/DBCtrlGrid.h"
-#include "records/ColumnTable.h"
 #include "records/DBEdit.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
+#include "ui/ErrorBox.h"
 
 #include <QLabel>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #include "records/DBNavigator.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
+#include "ui/ErrorBox.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
+#include "ui/ErrorBox.h"
 
 #include <functional>
 

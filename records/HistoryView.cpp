@@ -1,5 +1,5 @@
 #include "records/HistoryView.h"
-#include "records/ColumnTable.h"
+#include "store/ColumnTable.h"
 #include "text/Clock.h"
 
 #include <QSet>

@@ -1,5 +1,5 @@
 #pragma once
-#include "records/ChangeTrail.h"
+#include "store/ChangeTrail.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 #include "records/RecordCommands.h"
 #include "records/BedNumber.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
 #include "records/RecordSession.h"
 #include "text/Clock.h"
 #include "text/Error.h"
 #include "text/TextRules.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
 
 namespace recordcommands {
 

@@ -1,7 +1,7 @@
 #include "records/RecordSession.h"
 #include "records/BedNumber.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStoreOrder.h"
+#include "store/BedOrder.h"
+#include "store/ColumnTable.h"
 #include "text/Clock.h"
 #include "text/Error.h"
 

@@ -1,9 +1,9 @@
 #include "records/TFormHistory.h"
-#include "records/Dialogs.h"
-#include "records/ErrorBox.h"
 #include "records/HistoryView.h"
 #include "records/RecordSession.h"
 #include "text/SafeFile.h"
+#include "ui/Dialogs.h"
+#include "ui/ErrorBox.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
-#include "records/ChangeTrail.h"
-#include "records/SecondaryWindow.h"
+#include "store/ChangeTrail.h"
+#include "ui/SecondaryWindow.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include "records/TrailCommands.h"
-#include "records/Dialogs.h"
-#include "records/PatientStore.h"
 #include "records/RecordSession.h"
+#include "store/PatientStoreInterface.h"
 #include "text/Clock.h"
 #include "text/Error.h"
+#include "ui/Dialogs.h"
 
 namespace trailcommands {
 

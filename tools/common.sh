@@ -34,9 +34,17 @@ QC_RUNTIME_PACKAGES=(qt6-qpa-plugins libqt6dbus6 libqt6printsupport6 libsqlciphe
 QC_TEST_PACKAGES=(libgtest-dev libgmock-dev python3 poppler-utils libreoffice-writer-nogui dbus-daemon
     postgresql appstream desktop-file-utils lintian xvfb xauth imagemagick fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6)
 
-# Configures build/; extra arguments go to cmake (-DQUILLCASE_TESTS=ON).
+# Configures build/; extra arguments go to cmake (-DQUILLCASE_TESTS=ON). Where ccache is
+# installed it keeps compiled objects across builds and clones: paths are taken relative to
+# the source tree, so another clone of the same sources finds them too.
 qc_configure() {
-    cmake -S "$QC_ROOT" -B "$QC_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    local launcher=()
+    if command -v ccache >/dev/null; then
+        export CCACHE_BASEDIR="$QC_ROOT" CCACHE_NOHASHDIR=1
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S "$QC_ROOT" -B "$QC_BUILD" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" \
+        >/dev/null
 }
 
 # Builds everything (the tests included when they are configured).

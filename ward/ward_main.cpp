@@ -2,10 +2,10 @@
 //   quillcase-ward init <connection>
 //   quillcase-ward add-doctor [--admin] <connection> <role> <display name>
 //   quillcase-ward import <connection> <data/Quillcase.dat>
-#include "records/StoreColumnList.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
-#include "ward/WardImport.h"
+#include "store/StoreColumnList.h"
+#include "store/ward/WardImport.h"
 
 #include <QCoreApplication>
 #include <QStringList>

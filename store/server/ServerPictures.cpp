@@ -1,7 +1,7 @@
 #include "store/server/ServerPictures.h"
 
 #include "store/server/PgConnection.h"
-#include "store/server/ServerSchema.h"
+#include "store/server/ServerRoles.h"
 #include "text/Error.h"
 #include "text/Reasons.h"
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/server/ServerRoles.h"
 #include "store/StoreColumns.h"
 
 #include <QByteArray>
@@ -9,10 +10,6 @@ namespace serverschema {
 // The layout this program reads and writes, kept in QuillcaseSettings as SchemaVersion.
 constexpr int version = 1;
 
-// The group roles: doctors read and write records and read the trail; administrators
-// besides manage doctors, delete records and restore.
-constexpr const char *doctorRole = "quillcase_doctor";
-constexpr const char *adminRole = "quillcase_admin";
 // The channel on which every stored record is announced (payload: its record id).
 constexpr const char *changeChannel = "quillcase_records";
 // The index that keeps one record per bed among the records not archived.

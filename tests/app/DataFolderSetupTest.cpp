@@ -2,9 +2,9 @@
 // and only on the doctor's answer.
 #include "app/DataFolderSetup.h"
 #include "app/FirstStart.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 #include "text/Error.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // itself again as the other instance (the disabled child test below, chosen by an
 // environment variable and a test filter).
 #include "app/InstanceGuard.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

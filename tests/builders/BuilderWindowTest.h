@@ -3,12 +3,12 @@
 // application folder with two patients, an open editing session over it, a plain
 // widget standing in for the main window, and scripted message boxes.
 #include "PrintQString.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
 #include "records/RecordSession.h"
-#include "records/ScriptedDialogs.h"
-#include "records/SecondaryWindow.h"
+#include "ScriptedDialogs.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 #include "text/SharedValues.h"
+#include "ui/SecondaryWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

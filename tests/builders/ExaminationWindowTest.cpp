@@ -1,7 +1,7 @@
-#include "BuilderWindowTest.h"
 #include "builders/TForm5.h"
-#include "phrases/DropDownComboBox.h"
+#include "BuilderWindowTest.h"
 #include "text/PhraseFile.h"
+#include "ui/DropDownComboBox.h"
 
 #include <QDateEdit>
 #include <QFile>

@@ -1,16 +1,16 @@
 // The generated-document window TForm7 and the Ctrl+G command that fills it, on a real
 // encrypted store in a temporary folder, with the boxes answered by ScriptedDialogs.
-#include "SmallDisk.h"
 #include "documents/AdmissionRecord.h"
 #include "documents/AdmissionRecordCommand.h"
 #include "documents/DocumentEditorText.h"
 #include "documents/TForm2.h"
 #include "documents/TForm7.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
 #include "records/RecordSession.h"
-#include "records/SaveFileDialog.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "SmallDisk.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

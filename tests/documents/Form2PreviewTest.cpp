@@ -4,12 +4,12 @@
 #include "documents/ReportFileName.h"
 #include "documents/TForm2.h"
 #include "documents/TForm7.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
 #include "records/RecordSession.h"
-#include "records/SaveFileDialog.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 #include "text/SharedValues.h"
+#include "ui/SaveFileDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,15 +2,15 @@
 #include "builders/TForm3.h"
 #include "builders/TForm4.h"
 #include "documents/TForm7.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/PhraseMemo.h"
 #include "phrases/TemplateEditor.h"
 #include "records/DBCheckBox.h"
 #include "records/DBCtrlGrid.h"
 #include "records/DBMemo.h"
-#include "records/ErrorBox.h"
 #include "records/TFormHistory.h"
 #include "records/TrailCommands.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "records/DBCtrlGrid.h"
 #include "records/DBEdit.h"
-#include "records/FileListBox.h"
+#include "ui/FileListBox.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/PhraseMemo.h"
 #include "records/DBMemo.h"
+#include "ui/DropDownComboBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "records/PatientStoreDb.h"
+#include "store/file/SqlCipher.h"
 #include "text/Error.h"
 
 #include <QAction>

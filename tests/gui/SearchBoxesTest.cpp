@@ -1,9 +1,9 @@
 #include "AppFixture.h"
 #include "builders/TSymptoms.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/PhraseMemo.h"
 #include "records/DBCtrlGrid.h"
 #include "search/PinyinMatcher.h"
+#include "ui/DropDownComboBox.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The windows on real screens: the main window's frame keeps its size but maximises
 // with its page controls anchored, every window fits a small or scaled screen with
 // its buttons reachable, and the disabled main window stays readable.
-#include "AppFixture.h"
 #include "app/MainLayout.h"
 #include "app/TForm8.h"
+#include "AppFixture.h"
 #include "builders/TForm10.h"
 #include "builders/TForm3.h"
 #include "builders/TForm4.h"
@@ -12,7 +12,7 @@
 #include "documents/TForm7.h"
 #include "options/TForm9.h"
 #include "records/DBEdit.h"
-#include "records/ScreenFit.h"
+#include "ui/ScreenFit.h"
 
 #include <QLabel>
 #include <QPushButton>

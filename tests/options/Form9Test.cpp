@@ -5,11 +5,11 @@
 #include "options/InputMethodFields.h"
 #include "options/InputMethodService.h"
 #include "options/TForm9.h"
-#include "phrases/DropDownComboBox.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
 #include "records/DBMemo.h"
 #include "text/SharedValues.h"
+#include "ui/DropDownComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The Chinese entry fields of the main window: which ones take the Options dialog's
 // input-method name, in which order, and which ones switch the input method on.
-#include "options/InputMethodFields.h"
 #include "options/InputMethodBinding.h"
+#include "options/InputMethodFields.h"
 #include "options/InputMethodService.h"
-#include "records/ColumnTable.h"
 #include "records/DBComboBox.h"
 #include "records/DBEdit.h"
 #include "records/DBMemo.h"
+#include "store/ColumnTable.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -25,6 +25,11 @@ for path in ./usr/bin/quillcase ./usr/bin/quillcase-initdb ./usr/bin/quillcase-w
     grep -qx "$path" <<<"$contents" || bad "missing $path"
 done
 
+# The package installs into /usr, whose bin/ is in every PATH: the menu entry keeps the plain name.
+exec_line=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/org.quillcase.Quillcase.desktop |
+    grep '^Exec=' || true)
+[ "$exec_line" = "Exec=quillcase" ] || bad "menu entry of the package: $exec_line"
+
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 tr ',|' '\n\n' <<<"$depends" | sed 's/(.*//; s/ //g' | grep -v '^$' | while read -r pkg; do

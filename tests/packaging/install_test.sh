@@ -31,7 +31,8 @@ if [ -f "$desktop" ]; then
     grep -qx 'Categories=Office;MedicalSoftware;' "$desktop" || bad "Categories"
     grep -q '^Name\[zh_CN\]=.*病历' "$desktop" || bad "Chinese Name"
     grep -q '^Comment\[zh_CN\]=.*病历' "$desktop" || bad "Chinese Comment"
-    grep -qx 'Exec=quillcase' "$desktop" || bad "Exec"
+    # A prefix of the user's own: the entry names the program by its full path.
+    grep -qx "Exec=$prefix/bin/quillcase" "$desktop" || bad "Exec: $(grep '^Exec=' "$desktop")"
     grep -qx 'Icon=org.quillcase.Quillcase' "$desktop" || bad "Icon"
 else
     bad "no desktop file"

@@ -1,10 +1,10 @@
 #include "phrases/DifferentialBox.h"
-#include "PhraseTestFolder.h"
-#include "phrases/DropDownComboBox.h"
 #include "phrases/TemplateEditor.h"
 #include "phrases/TemplateEditorTab.h"
-#include "records/FileListBox.h"
-#include "records/ScriptedDialogs.h"
+#include "PhraseTestFolder.h"
+#include "ScriptedDialogs.h"
+#include "ui/DropDownComboBox.h"
+#include "ui/FileListBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
-#include "PhraseTestFolder.h"
 #include "phrases/PhraseMemo.h"
 #include "phrases/TemplateEditor.h"
 #include "phrases/TemplateEditorTab.h"
-#include "records/ErrorBox.h"
-#include "records/ScriptedDialogs.h"
+#include "PhraseTestFolder.h"
+#include "ScriptedDialogs.h"
+#include "ui/ErrorBox.h"
 
 #include <QLineEdit>
 #include <QListWidget>

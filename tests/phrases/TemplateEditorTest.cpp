@@ -1,11 +1,11 @@
-#include "phrases/TemplateEditor.h"
-#include "PhraseTestFolder.h"
-#include "SmallDisk.h"
 #include "phrases/PhraseMemo.h"
+#include "phrases/TemplateEditor.h"
 #include "phrases/TemplateEditorTab.h"
-#include "records/ErrorBox.h"
-#include "records/FileListBox.h"
-#include "records/ScriptedDialogs.h"
+#include "PhraseTestFolder.h"
+#include "ScriptedDialogs.h"
+#include "SmallDisk.h"
+#include "ui/ErrorBox.h"
+#include "ui/FileListBox.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "pictures/PictureArchive.h"
-#include "SmallDisk.h"
 #include "pictures/PictureTab.h"
 #include "pictures/PictureView.h"
-#include "records/FileListBox.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "SmallDisk.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "text/SharedValues.h"
+#include "ui/FileListBox.h"
 
 #include <QComboBox>
 #include <QDir>

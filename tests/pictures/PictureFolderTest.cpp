@@ -1,8 +1,8 @@
 #include "pictures/PictureFolder.h"
 #include "pictures/PictureTab.h"
-#include "records/FileListBox.h"
 #include "text/Error.h"
 #include "text/SharedValues.h"
+#include "ui/FileListBox.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "records/BedNumber.h"
-#include "StoreTestSupport.h"
 #include "records/RecordCommands.h"
 #include "records/RecordSession.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "StoreTestSupport.h"
 #include "text/Error.h"
 
 #include <QTemporaryDir>

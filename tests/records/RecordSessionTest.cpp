@@ -1,7 +1,7 @@
-#include "StoreTestSupport.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
+#include "StoreTestSupport.h"
 #include "text/Error.h"
 
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "StoreTestSupport.h"
 
-#include "records/Compaction.h"
 #include "records/RecordSession.h"
+#include "store/file/Compaction.h"
 #include "text/Clock.h"
 #include "text/Error.h"
 

@@ -1,12 +1,12 @@
 // The import moves the desktop's picture folders with the records, in the same transaction.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 #include "store/server/ServerPictures.h"
+#include "store/ward/WardImport.h"
 #include "tests/pictures/PictureFixtures.h"
 #include "text/Error.h"
-#include "ward/WardImport.h"
 
 #include <QDir>
 #include <QTemporaryDir>

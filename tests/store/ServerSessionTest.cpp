@@ -1,8 +1,8 @@
 // The record-editing session over the ward server: two desktops editing one record.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
 #include "records/RecordSession.h"
+#include "store/ColumnTable.h"
 #include "text/Error.h"
 
 #include <QThread>

@@ -1,7 +1,7 @@
 // What only the ward server does: versions, the trail by trigger, rights, announcements, set-up.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
+#include "store/ColumnTable.h"
 #include "store/server/ServerSchema.h"
 #include "text/Error.h"
 

@@ -1,9 +1,9 @@
 // The same cases against both stores: the encrypted file and the ward server.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
-#include "records/PatientStoreOrder.h"
+#include "store/BedOrder.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 #include "text/Error.h"
 
 #include <QTemporaryDir>

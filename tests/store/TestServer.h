@@ -1,10 +1,10 @@
 #pragma once
 // The private PostgreSQL cluster the test run started (see tools/pg-test-cluster.sh): one
 // fresh ward database per test, doctor roles unique to this process.
-#include "records/StoreColumnList.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
 #include "store/server/ServerStore.h"
+#include "store/StoreColumnList.h"
 
 #include <QFile>
 #include <QString>

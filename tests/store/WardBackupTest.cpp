@@ -2,14 +2,14 @@
 // VACUUM, for the ward's administrators only.
 #include "TestServer.h"
 
-#include "records/BackupCheck.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
-#include "records/PatientStoreDb.h"
-#include "records/Restore.h"
+#include "store/ColumnTable.h"
+#include "store/file/BackupCheck.h"
+#include "store/file/PatientStore.h"
+#include "store/file/Restore.h"
+#include "store/file/SqlCipher.h"
+#include "store/ward/WardImport.h"
+#include "store/ward/WardStore.h"
 #include "text/Error.h"
-#include "ward/WardImport.h"
-#include "ward/WardStore.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,11 +1,11 @@
 // Moving one desktop's database to the ward server.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
-#include "records/PatientStoreDb.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
+#include "store/file/SqlCipher.h"
+#include "store/ward/WardImport.h"
 #include "text/Error.h"
-#include "ward/WardImport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

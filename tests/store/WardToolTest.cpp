@@ -1,8 +1,8 @@
 // The quillcase-ward program itself: its commands, exit codes and messages.
 #include "TestServer.h"
 
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 // built over it, and scripted dialogs that answer every box.
 #include "app/ApplicationWindows.h"
 #include "app/TForm1.h"
-#include "records/ColumnTable.h"
-#include "records/PatientStore.h"
 #include "records/RecordSession.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "store/ColumnTable.h"
+#include "store/file/PatientStore.h"
 #include "text/Clock.h"
 #include "text/SharedValues.h"
 

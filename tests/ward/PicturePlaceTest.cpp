@@ -1,16 +1,16 @@
 // The picture tab's behaviour, the same over the desktop's folders and over the ward's server.
-#include "TestServer.h"
 #include "pictures/DesktopPictures.h"
 #include "pictures/FileCopy.h"
 #include "pictures/PictureArchive.h"
 #include "pictures/PictureTab.h"
 #include "pictures/PictureView.h"
 #include "pictures/ServerPicturePlace.h"
-#include "records/FileListBox.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
 #include "store/server/ServerPictures.h"
 #include "tests/pictures/PictureFixtures.h"
+#include "TestServer.h"
 #include "text/SharedValues.h"
+#include "ui/FileListBox.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
 // Pictures on the ward's server: shared by the desktops, never changed, only an administrator
 // deletes them, and a failure leaves nothing half stored.
-#include "store/server/ServerPictures.h"
-#include "TestServer.h"
-#include "WardFixture.h"
 #include "pictures/PictureArchive.h"
 #include "pictures/PictureTab.h"
 #include "pictures/ServerPicturePlace.h"
-#include "records/FileListBox.h"
-#include "records/ScriptedDialogs.h"
+#include "ScriptedDialogs.h"
+#include "store/server/ServerPictures.h"
 #include "tests/pictures/PictureFixtures.h"
+#include "TestServer.h"
+#include "ui/FileListBox.h"
+#include "WardFixture.h"
 
 #include <QBuffer>
 #include <QDir>

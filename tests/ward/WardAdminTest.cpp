@@ -1,9 +1,9 @@
 // Backup, restore and compaction through the main window over the ward's server.
-#include "WardFixture.h"
-#include "records/BackupCheck.h"
-#include "records/PatientStore.h"
-#include "records/PatientStoreDb.h"
 #include "records/RecordSession.h"
+#include "store/file/BackupCheck.h"
+#include "store/file/PatientStore.h"
+#include "store/file/SqlCipher.h"
+#include "WardFixture.h"
 
 #include <QAction>
 #include <QDir>
