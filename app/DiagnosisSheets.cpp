@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -39,6 +40,9 @@ QWidget *firstCourse(const FieldFactory &fields, RecordSession *session)
     differentials->setEditable(true);
     differentials->setInsertPolicy(QComboBox::NoInsert);
     differentials->setGeometry(150, 238, 240, 22);
+    auto *differentialSearch = new QLineEdit(sheet);
+    differentialSearch->setObjectName(QStringLiteral("EditDifferentialSearch"));
+    differentialSearch->setGeometry(394, 238, 86, 22);
     fields.field(QStringLiteral("Pripro2"), sheet, QRect(8, 266, 472, 176));
     FieldFactory::label(QStringLiteral("Label305"), QStringLiteral("三、诊疗计划："), sheet, 8, 454);
     navigator("DBNavigator4", session, sheet, 330, 448);

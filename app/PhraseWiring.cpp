@@ -15,6 +15,8 @@
 #include "ui/DropDownComboBox.h"
 #include "ui/ErrorBox.h"
 
+#include <QLineEdit>
+
 namespace {
 
 void connectFieldDoubleClicks(TForm1 &form)
@@ -108,6 +110,7 @@ void connectDifferentials(TForm1 &form)
     RecordSession *session = form.session();
     auto *box = form.findChild<DropDownComboBox *>(QStringLiteral("ComboBox4"));
     auto *differentials = new DifferentialBox(box, form.templateEditor(), &form);
+    differentials->setSearchBox(form.findChild<QLineEdit *>(QStringLiteral("EditDifferentialSearch")));
     differentials->setSectionReceiver([session](const QString &section) {
         session->edit();
         session->fill(QStringLiteral("Pripro2"), section);

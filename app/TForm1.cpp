@@ -5,6 +5,7 @@
 #include "app/HelpFile.h"
 #include "app/MainLayout.h"
 #include "app/Passphrase.h"
+#include "app/PatientSearchBox.h"
 #include "app/PicturesAtStart.h"
 #include "app/RestoreAsking.h"
 #include "app/StoreAtStart.h"
@@ -46,6 +47,8 @@
 #include <QFileInfo>
 #include <QStatusBar>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -259,6 +262,21 @@ void TForm1::buildPages()
     // The list's click shows the newly current patient's pictures.
     connect(grid, &DBCtrlGrid::clicked, archive, &PictureArchive::patientListClicked);
     m_pageControl1->addTab(patients, QStringLiteral("病人管理"));
+    // The patient search sits in the free end of the tab row, shown with the patient list only,
+    // so the list keeps its place and size; its matches are listed over the list.
+    auto *patientSearch = new QLineEdit(m_pageControl1);
+    patientSearch->setObjectName(QStringLiteral("EditPatientSearch"));
+    patientSearch->setFixedWidth(170);
+    m_pageControl1->setCornerWidget(patientSearch, Qt::TopRightCorner);
+    auto *patientMatches = new QListWidget(patients);
+    patientMatches->setObjectName(QStringLiteral("ListPatientMatches"));
+    patientMatches->setGeometry(grid->geometry());
+    auto *searchBox = new PatientSearchBox(m_session.get(), patientSearch, patientMatches, grid, this);
+    // A record chosen in the search shows its pictures as a click on its panel does.
+    connect(searchBox, &PatientSearchBox::chosen, archive, &PictureArchive::patientListClicked);
+    connect(m_pageControl1, &QTabWidget::currentChanged, patientSearch, [this, patients, patientSearch] {
+        patientSearch->setVisible(m_pageControl1->currentWidget() == patients);
+    });
     m_pageControl1->addTab(tabsheets::examinationRight(fields), QStringLiteral("体格检查"));
     auto *templates = new TemplateEditorTab;
     m_pageControl1->addTab(templates, TemplateEditorTab::caption());

@@ -6,7 +6,10 @@
 // quillcase-bench --server <connection> [N] [seconds]: the same against a PostgreSQL server
 // (a scratch database is created there and dropped again), with twenty doctors posting at
 // once for the given seconds (60 by default).
+// quillcase-bench --search [N]: only the pinyin search, over a phrase file of 10 000 lines and the
+// list rows of N synthetic records (100 000 by default), without a database.
 #include "bench/RestoreBench.h"
+#include "bench/SearchBench.h"
 #include "bench/ServerBench.h"
 #include "bench/SyntheticRecords.h"
 #include "records/HistoryView.h"
@@ -120,6 +123,18 @@ int main(int argc, char **argv)
         }
         return runServerBench(QString::fromLocal8Bit(argv[2]), records, seconds);
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--search") {
+        const qint64 records = argc > 2 ? QByteArray(argv[2]).toLongLong() : 100000;
+        if (records < 1) {
+            std::fprintf(stderr, "usage: quillcase-bench --search [number of records]\n");
+            return 2;
+        }
+        std::vector<Row> rows;
+        for (const BenchFigure &figure : benchPinyinSearch(syntheticListRows(records)))
+            rows.push_back({figure.step, figure.figure, figure.target});
+        printTable(rows);
+        return 0;
+    }
     qint64 count = 100000;
     if (argc > 1) {
         bool ok = false;
@@ -196,6 +211,8 @@ int main(int argc, char **argv)
              secondsText(firstList) + QStringLiteral(" / ") + secondsText(bestList),
              QStringLiteral("< 0.5 s")});
         const long peakAfterList = peakMegabytes();
+        for (const BenchFigure &figure : benchPinyinSearch(list))
+            rows.push_back({figure.step, figure.figure, figure.target});
 
         std::mt19937 random(7);
         std::uniform_int_distribution<size_t> anyRow(0, list.size() - 1);

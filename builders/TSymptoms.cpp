@@ -2,6 +2,7 @@
 #include "builders/BuilderControls.h"
 #include "builders/SymptomComposition.h"
 #include "builders/SymptomTable.h"
+#include "search/PinyinIndex.h"
 #include "text/SharedValues.h"
 #include "ui/ErrorBox.h"
 #include "ui/ScreenFit.h"
@@ -10,6 +11,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,13 +40,24 @@ TSymptoms::TSymptoms() : QWidget(nullptr, Qt::Window)
     for (const builders::SymptomBox &box : builders::symptomBoxes()) {
         auto *tick = new QCheckBox(box.captionText(), group);
         tick->setObjectName(QString::fromLatin1(box.objectName));
+        // A tick the search hides keeps its cell, so the others stay where the eye knows them.
+        QSizePolicy policy = tick->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        tick->setSizePolicy(policy);
         grid->addWidget(tick, box.row - 1, box.column - 1);
         m_boxes << tick;
     }
     column->addWidget(group, 1);
 
     QPushButton *post = builders::makeButton("Button9", QStringLiteral("Post"), panel);
-    column->addLayout(builders::makeRow({post, nullptr}));
+    m_search = new QLineEdit(panel);
+    m_search->setObjectName(QStringLiteral("EditSymptomSearch"));
+    m_search->setPlaceholderText(QStringLiteral("拼音首字母或文字"));
+    m_search->setFixedWidth(160);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, &TSymptoms::filterSymptoms);
+    connect(m_search, &QLineEdit::returnPressed, this, &TSymptoms::tickBestMatch);
+    column->addLayout(builders::makeRow({m_search, post, nullptr}));
     connect(post, &QPushButton::clicked, this, [this] { runHandler([this] { Button9Click(); }); });
 }
 
@@ -77,4 +90,34 @@ void TSymptoms::Button9Click()
             edit->setText(symptomText());
     }
     hide();
+}
+
+void TSymptoms::filterSymptoms()
+{
+    const PinyinMatcher matcher(m_search->text());
+    for (QCheckBox *box : m_boxes)
+        box->setVisible(matcher.isEmpty() || PinyinMatcher::match(box->text(), m_search->text()).tier !=
+                                                 PinyinMatcher::NoMatch);
+}
+
+void TSymptoms::tickBestMatch()
+{
+    QStringList captions;
+    for (const QCheckBox *box : m_boxes)
+        captions << box->text();
+    const QList<PinyinIndex::Hit> hits = PinyinIndex(captions).filter(m_search->text());
+    if (hits.isEmpty())
+        return;
+    m_boxes[hits.front().line]->setChecked(true);
+    m_search->clear();
+}
+
+bool TSymptoms::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_search->text().isEmpty()) {
+        m_search->clear();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

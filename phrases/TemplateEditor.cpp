@@ -1,6 +1,7 @@
 #include "phrases/TemplateEditor.h"
 #include "phrases/PhraseLibrary.h"
 #include "phrases/PhraseMemo.h"
+#include "phrases/PhraseSearch.h"
 #include "phrases/TemplateEditorTab.h"
 #include "text/SharedValues.h"
 #include "ui/ErrorBox.h"
@@ -12,7 +13,9 @@
 #include <QTabWidget>
 #include <QTextDocument>
 
-TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent) : QObject(parent), m_tab(tab)
+TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent)
+    : QObject(parent), m_tab(tab),
+      m_search(new PhraseSearch(tab->EditPhraseSearch(), tab->ListPhraseMatches(), tab->Memo4(), this))
 {
     FileListBox *list = m_tab->FileListBox1();
     // A click on the selected file also fills the box again (after the user typed in
@@ -22,6 +25,9 @@ TemplateEditor::TemplateEditor(TemplateEditorTab *tab, QObject *parent) : QObjec
     connect(list, &QListWidget::itemDoubleClicked, this, &TemplateEditor::FileListBox1DblClick);
     connect(m_tab->Button2(), &QPushButton::clicked, this, &TemplateEditor::Button2Click);
     connect(m_tab->Memo4(), &PhraseMemo::doubleClicked, this, &TemplateEditor::Memo4DblClick);
+    connect(m_search, &PhraseSearch::lineChosen, this, &TemplateEditor::choosePhrase);
+    // The search follows the file as saved: the library announces every save.
+    connect(&PhraseLibrary::instance(), &PhraseLibrary::saved, m_search, [this] { m_search->rebuild(); });
 }
 
 QString TemplateEditor::phrasePath(const QString &name)
@@ -73,10 +79,15 @@ void TemplateEditor::Button2Click()
 
 void TemplateEditor::Memo4DblClick()
 {
-    runHandler([this] {
+    choosePhrase(m_tab->Memo4()->caretLine());
+}
+
+void TemplateEditor::choosePhrase(const QString &line)
+{
+    runHandler([this, &line] {
         if (text::shared().phraseTarget.isEmpty())
             return;
-        emit phraseChosen(m_tab->Memo4()->caretLine());
+        emit phraseChosen(line);
     });
 }
 
@@ -86,6 +97,7 @@ void TemplateEditor::loadIntoEditor(const QString &path)
     // takes CR LF, LF and CR alike as line breaks.
     const QString contents = PhraseLibrary::text(path);
     m_tab->Memo4()->setPlainText(contents);
+    m_search->rebuild();
 }
 
 void TemplateEditor::bringTabForward()

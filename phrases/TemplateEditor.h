@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+class PhraseSearch;
 class TemplateEditorTab;
 
 // The behaviour of the template editor tab that needs no record: opening phrase
@@ -14,6 +15,7 @@ public:
     explicit TemplateEditor(TemplateEditorTab *tab, QObject *parent = nullptr);
 
     TemplateEditorTab *tab() const { return m_tab; }
+    PhraseSearch *search() const { return m_search; }
 
     // Points the file list at the data folder and reads it again, at every call. Leaves
     // the file-name box and the editor alone.
@@ -32,6 +34,10 @@ public:
     void Button2Click();         // Save the editor's text to the file the box names
     void Memo4DblClick();        // emits phraseChosen with the caret line
 
+    // What a double-click on a phrase line does, for any way of choosing the line (the search
+    // box's Enter too): phraseChosen with the line while a field is the phrase target.
+    void choosePhrase(const QString &line);
+
     // The path a name in the file-name box stands for: an absolute path as it is, any
     // other name inside the data folder; empty for an empty name.
     static QString phrasePath(const QString &name);
@@ -46,4 +52,5 @@ private:
     void bringTabForward();
 
     TemplateEditorTab *m_tab;
+    PhraseSearch *m_search;
 };

@@ -6,15 +6,18 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 TemplateEditorTab::TemplateEditorTab(QWidget *parent)
-    : QWidget(parent), m_memo4(new PhraseMemo(this)),
-      m_fileListBox1(new FileListBox(PhraseLibrary::mask(), this)),
+    : QWidget(parent), m_editPhraseSearch(new QLineEdit(this)), m_listPhraseMatches(new QListWidget(this)),
+      m_memo4(new PhraseMemo(this)), m_fileListBox1(new FileListBox(PhraseLibrary::mask(), this)),
       m_label73(new QLabel(QStringLiteral("模板文件："), this)), m_edit1(new QLineEdit(this)),
       m_button2(new QPushButton(QStringLiteral("Save"), this))
 {
     setObjectName(QStringLiteral("TabSheet10"));
+    m_editPhraseSearch->setObjectName(QStringLiteral("EditPhraseSearch"));
+    m_listPhraseMatches->setObjectName(QStringLiteral("ListPhraseMatches"));
     m_memo4->setObjectName(QStringLiteral("Memo4"));
     m_fileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     m_label73->setObjectName(QStringLiteral("Label73"));
@@ -43,6 +46,9 @@ TemplateEditorTab::TemplateEditorTab(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
+    layout->addWidget(m_editPhraseSearch);
+    // The matching lines take the phrase text's place while a search is shown.
+    layout->addWidget(m_listPhraseMatches, 4);
     layout->addWidget(m_memo4, 4);
     layout->addWidget(m_fileListBox1, 1);
     layout->addLayout(fileRow);

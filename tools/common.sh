@@ -22,9 +22,10 @@ qc_install() {
 }
 
 # What building needs: the compiler, Qt's and SQLCipher's headers, libchm for the help
-# window and chmcmd (fp-utils), which compiles the help file.
+# window, chmcmd (fp-utils), which compiles the help file, and the Unihan readings (unicode-data) that
+# python3 turns into the pinyin table.
 QC_BUILD_PACKAGES=(build-essential cmake pkg-config qt6-base-dev libsqlcipher-dev libchm-dev fp-utils
-    libpq-dev)
+    libpq-dev unicode-data python3)
 # What running needs (the .deb depends on these): Qt's platform plugins and Chinese
 # translations, the libraries, the fonts, and the sqlcipher client for looking into the database.
 QC_RUNTIME_PACKAGES=(qt6-qpa-plugins libqt6dbus6 libqt6printsupport6 libsqlcipher0 libchm1 qt6-translations-l10n

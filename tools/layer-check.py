@@ -14,22 +14,23 @@ import sys
 # Library folder -> the library folders it links directly.
 LINKS = {
     "text": [],
+    "search": ["text"],
     "store": ["text"],
     "store/file": ["store"],
     "store/server": ["store"],
     "store/ward": ["store/file", "store/server"],
     "ui": ["text"],
     "records": ["store", "ui"],
-    "phrases": ["ui"],
+    "phrases": ["ui", "search"],
     "options": ["ui"],
     "pictures": ["ui", "store/server"],
-    "builders": ["records", "phrases"],
+    "builders": ["records", "phrases", "search"],
     "documents": ["records", "phrases"],
     "app": ["builders", "documents", "pictures", "options", "phrases", "records",
-            "store/file", "store/server", "store/ward", "ui", "store", "text"],
+            "store/file", "store/server", "store/ward", "ui", "store", "search", "text"],
     # The programs beside the main one.
     "ward": ["store/file", "store/ward"],
-    "bench": ["store/file", "store/ward", "records"],
+    "bench": ["store/file", "store/ward", "records", "search"],
 }
 # Single files that are programs of their own inside a library's folder.
 PROGRAMS = {
