@@ -1,4 +1,5 @@
 #include "app/PatientSearchBox.h"
+#include "phrases/SearchHighlightDelegate.h"
 #include "records/RecordSession.h"
 #include "ui/ErrorBox.h"
 
@@ -19,6 +20,7 @@ PatientSearchBox::PatientSearchBox(RecordSession *session, QLineEdit *box, QList
     m_box->setClearButtonEnabled(true);
     m_box->installEventFilter(this);
     m_matches->hide();
+    m_matches->setItemDelegate(new SearchHighlightDelegate(m_matches));
     connect(m_box, &QLineEdit::textChanged, this, &PatientSearchBox::refresh);
     connect(m_box, &QLineEdit::returnPressed, this, [this] { choose(m_matches->currentItem()); });
     connect(m_matches, &QListWidget::itemDoubleClicked, this, &PatientSearchBox::choose);
@@ -64,6 +66,15 @@ void PatientSearchBox::refresh()
             rowText(m_session->listValue(row, kBed), m_session->listValue(row, kAdmission),
                     m_session->listValue(row, kName), m_session->isArchived(row)));
         item->setData(Qt::UserRole, row);
+        // The matched characters of the field that matched, where that field stands in the text.
+        const PatientSearch::Highlight found = m_search.highlight(query, row);
+        const qsizetype bedLength = m_session->listValue(row, kBed).size();
+        const qsizetype offsets[] = {0, bedLength + 3,
+                                     bedLength + 3 + m_session->listValue(row, kAdmission).size() + 2};
+        QList<int> positions;
+        for (const int position : found.positions)
+            positions << int(offsets[found.field] + position);
+        item->setData(SearchHighlightDelegate::PositionsRole, QVariant::fromValue(positions));
         m_matches->addItem(item);
     }
     m_matches->setCurrentRow(m_matches->count() > 0 ? 0 : -1);

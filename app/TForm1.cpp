@@ -36,6 +36,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorBox.h"
 #include "ui/InterfaceFont.h"
+#include "ui/LongWork.h"
 #include "ui/ScreenFit.h"
 #include "ui/SecondaryWindow.h"
 

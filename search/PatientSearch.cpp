@@ -48,3 +48,26 @@ QList<PinyinIndex::Hit> PatientSearch::filter(const QString &query) const
     }
     return tiers[0] + tiers[1] + tiers[2];
 }
+
+PatientSearch::Highlight PatientSearch::highlight(const QString &query, int row) const
+{
+    const PinyinMatcher matcher(query);
+    Highlight best;
+    PinyinMatcher::Tier bestTier = PinyinMatcher::NoMatch;
+    // The same fields and limits as the filter: numbers only from their start or as a run.
+    const std::pair<const PinyinIndex *, PinyinMatcher::Tier> fields[] = {
+        {&m_beds, PinyinMatcher::Consecutive},
+        {&m_admissions, PinyinMatcher::Consecutive},
+        {&m_names, PinyinMatcher::Scattered},
+    };
+    if (matcher.isEmpty() || row < 0 || row >= size())
+        return best;
+    for (int field = 0; field < 3; ++field) {
+        const PinyinMatcher::Match match = fields[field].first->match(matcher, row);
+        if (match.tier <= fields[field].second && match.tier < bestTier) {
+            bestTier = match.tier;
+            best = {field, match.positions};
+        }
+    }
+    return best;
+}

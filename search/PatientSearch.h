@@ -25,6 +25,16 @@ public:
     // before only tries the rows found before.
     QList<PinyinIndex::Hit> filter(const QString &query) const;
 
+    // Where a query matches one row, for highlighting: the field it matches best (0 the bed, 1 the
+    // admission number, 2 the name) and the matched characters in that field. No positions when
+    // the row does not match.
+    struct Highlight
+    {
+        int field = 0;
+        QList<int> positions;
+    };
+    Highlight highlight(const QString &query, int row) const;
+
 private:
     PinyinIndex m_beds;
     PinyinIndex m_admissions;

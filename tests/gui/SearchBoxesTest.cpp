@@ -73,20 +73,30 @@ TEST_F(SearchBoxes, PatientSearchFindsByBedNumberNameAndInitialsArchivedToo)
     {
         QString query;
         QStringList rows;
+        QStringList marked; // per row, the characters highlighted in it
     };
     const Case cases[] = {
-        {"ls", {"2床  20240012  李四"}},
-        {"李", {"2床  20240012  李四"}},
-        {"wcy", {"12床  20240013  王重阳  （已归档）"}},
-        {"12", {"12床  20240013  王重阳  （已归档）", "2床  20240012  李四"}},
-        {"20240011", {"1床  20240011  张三"}},
-        {"ＺＳ", {"1床  20240011  张三"}},
-        {"😀", {}},
+        {"ls", {"2床  20240012  李四"}, {"李四"}},
+        {"李", {"2床  20240012  李四"}, {"李"}},
+        {"wcy", {"12床  20240013  王重阳  （已归档）"}, {"王重阳"}},
+        {"12", {"12床  20240013  王重阳  （已归档）", "2床  20240012  李四"}, {"12", "12"}},
+        {"20240011", {"1床  20240011  张三"}, {"20240011"}},
+        {"ＺＳ", {"1床  20240011  张三"}, {"张三"}},
+        {"😀", {}, {}},
     };
     for (const Case &c : cases) {
         search->setText(c.query);
         EXPECT_EQ(itemsOf(matches), c.rows) << c.query.toStdString();
         EXPECT_TRUE(grid->isHidden());
+        QStringList marked;
+        for (int i = 0; i < matches->count(); ++i) {
+            QString characters;
+            const QString text = matches->item(i)->text();
+            for (const int position : matches->item(i)->data(Qt::UserRole + 7).value<QList<int>>())
+                characters += text.mid(position, 1);
+            marked << characters;
+        }
+        EXPECT_EQ(marked, c.marked) << c.query.toStdString();
     }
 
     // Enter makes the chosen record current and shows the list again.
