@@ -1,7 +1,7 @@
 // The first start of the installed form: the data folder is made whole or not at all,
 // and only on the doctor's answer.
 #include "app/DataFolderSetup.h"
-#include "records/DatabaseAtStart.h"
+#include "app/DatabaseAtStart.h"
 #include "app/FirstStart.h"
 #include "ScriptedDialogs.h"
 #include "store/ColumnTable.h"

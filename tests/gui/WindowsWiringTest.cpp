@@ -4,7 +4,7 @@
 #include "builders/TForm5.h"
 #include "documents/TForm7.h"
 #include "options/TForm9.h"
-#include "phrases/DropDownComboBox.h"
+#include "ui/DropDownComboBox.h"
 #include "records/DBCheckBox.h"
 #include "records/DBMemo.h"
 
