@@ -8,6 +8,16 @@ QStringList noteKinds()
             kStageSummary, kRescue, kConsultation, kDiscussion, kDischarge,   kDeath};
 }
 
+QStringList documentSignatureKinds()
+{
+    return {kAdmissionSignature, kFirstCourseSignature};
+}
+
+QStringList storedKinds()
+{
+    return noteKinds() + documentSignatureKinds();
+}
+
 QStringList doctorTitles()
 {
     return {QStringLiteral("住院医师"), QStringLiteral("主治医师"), QStringLiteral("副主任医师"),

@@ -22,6 +22,16 @@ inline const QString kDiscussion = QStringLiteral("疑难病例讨论记录");
 inline const QString kDischarge = QStringLiteral("出院记录");
 inline const QString kDeath = QStringLiteral("死亡记录");
 
+// The signing of the two documents of the first day, which live in the record's own columns,
+// is kept as a note of these kinds: its body is the document's text when it was signed, its
+// signing time the moment the document counts as complete. They are not listed among the
+// notes nor printed with them.
+inline const QString kAdmissionSignature = QStringLiteral("入院记录");
+inline const QString kFirstCourseSignature = QStringLiteral("首次病程记录");
+QStringList documentSignatureKinds();
+// Every kind a store accepts: the notes' kinds and the documents' signatures.
+QStringList storedKinds();
+
 // Doctors' titles, lowest first: a countersigner must hold a higher one than the writer.
 QStringList doctorTitles();
 // The rank of a title in doctorTitles(); -1 for an empty or unknown title.

@@ -143,7 +143,7 @@ std::vector<course::CourseNote> PatientStore::loadNotes(qint64 recordId)
 
 course::CourseNote PatientStore::saveNote(const course::CourseNote &note)
 {
-    if (!course::noteKinds().contains(note.kind))
+    if (!course::storedKinds().contains(note.kind))
         throw Error(tr("病程记录的种类“%1”不存在").arg(note.kind));
     if (!note.recordedAt.isValid())
         throw Error(tr("病程记录的日期时间无效"));
