@@ -16,12 +16,21 @@ namespace {
 
 constexpr const char *DesignedSizeProperty = "screenfitDesignedSize";
 
+bool isFixedSize(const QWidget *window)
+{
+    return window->minimumSize() == window->maximumSize();
+}
+
 // Moves the window's content into a scroll area that fills the window. Laid-out
 // controls move with their layout; controls placed by position keep their place.
 void wrapInScrollArea(QWidget *window, const QSize &designed)
 {
     auto *content = new QWidget;
     content->setObjectName(window->objectName() + QStringLiteral("Content"));
+    // The layout set the window's least size to all of its content; the scroll area takes that
+    // over, so a window that may be resized can now be made smaller.
+    if (!isFixedSize(window))
+        window->setMinimumSize(0, 0);
     QSize minimum = designed;
     if (QLayout *layout = window->layout()) {
         minimum = layout->totalMinimumSize();
@@ -45,11 +54,6 @@ void wrapInScrollArea(QWidget *window, const QSize &designed)
     auto *outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
-}
-
-bool isFixedSize(const QWidget *window)
-{
-    return window->minimumSize() == window->maximumSize();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/WidgetDialogs.h"
 #include "ui/SaveFileDialog.h"
+#include "ui/KeepInsideWorkArea.h"
 #include "ui/ScreenFit.h"
 #include "ui/TFormLogin.h"
 
@@ -26,6 +27,20 @@ Dialogs *&installedDialogs()
     static Dialogs *installed = nullptr;
     return installed;
 }
+
+std::optional<QString> askText(const QString &caption, const QString &prompt, QLineEdit::EchoMode echo,
+                               const QString &defaultText)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextEchoMode(echo);
+    dialog.setTextValue(defaultText);
+    screenfit::keepInsideWorkArea(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
 } // namespace
 
 Dialogs &Dialogs::current()
@@ -42,19 +57,23 @@ void Dialogs::install(Dialogs *dialogs)
 
 void WidgetDialogs::information(const QString &text)
 {
-    QMessageBox::information(nullptr, applicationTitle, text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, applicationTitle, text, QMessageBox::Ok);
+    screenfit::keepInsideWorkArea(&box);
+    box.exec();
 }
 
 bool WidgetDialogs::confirm(const QString &text)
 {
     // Owned by no window, as the confirmation boxes of the program always are.
     QMessageBox box(QMessageBox::Question, QStringLiteral("注意!"), text, QMessageBox::Ok | QMessageBox::Cancel);
+    screenfit::keepInsideWorkArea(&box);
     return box.exec() == QMessageBox::Ok;
 }
 
 void WidgetDialogs::error(const QString &text)
 {
     QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok);
+    screenfit::keepInsideWorkArea(&box);
     box.exec();
 }
 
@@ -63,26 +82,19 @@ void WidgetDialogs::error(const QString &text, const QString &details)
     QMessageBox box(QMessageBox::Critical, applicationTitle, text, QMessageBox::Ok);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    screenfit::keepInsideWorkArea(&box);
     box.exec();
 }
 
 std::optional<QString> WidgetDialogs::inputText(const QString &caption, const QString &prompt,
                                                 const QString &defaultText)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, defaultText, &ok);
-    if (!ok)
-        return std::nullopt;
-    return answer;
+    return askText(caption, prompt, QLineEdit::Normal, defaultText);
 }
 
 std::optional<QString> WidgetDialogs::password(const QString &caption, const QString &prompt)
 {
-    bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Password, QString(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return answer;
+    return askText(caption, prompt, QLineEdit::Password, QString());
 }
 
 std::optional<QString> WidgetDialogs::openBackupFileName(QWidget *parent, const QString &folder)
@@ -171,11 +183,11 @@ std::optional<QString> WidgetDialogs::openPictureFileName(QWidget *parent)
 
 std::optional<QFont> WidgetDialogs::chooseFont(QWidget *parent, const QFont &initial)
 {
-    bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok)
+    QFontDialog dialog(initial, parent);
+    screenfit::keepInsideWorkArea(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return font;
+    return dialog.selectedFont();
 }
 
 int WidgetDialogs::choose(const QString &caption, const QString &text, const QStringList &buttons)
@@ -188,6 +200,7 @@ int WidgetDialogs::choose(const QString &caption, const QString &text, const QSt
     QAbstractButton *escape = box.addButton(QMessageBox::Cancel);
     escape->hide();
     box.setEscapeButton(escape);
+    screenfit::keepInsideWorkArea(&box);
     box.exec();
     return int(added.indexOf(box.clickedButton()));
 }
@@ -208,6 +221,7 @@ std::optional<QString> WidgetDialogs::openDatabaseFileName(QWidget *parent)
 std::optional<SignInAnswer> WidgetDialogs::signIn(const QString &server, const QString &user, const QString &message)
 {
     TFormLogin form(server, user, message);
+    screenfit::keepInsideWorkArea(&form);
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.answer();

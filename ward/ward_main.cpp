@@ -6,6 +6,7 @@
 #include "store/server/ServerSetup.h"
 #include "store/StoreColumnList.h"
 #include "store/ward/WardImport.h"
+#include "text/ProgressSteps.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -62,6 +63,14 @@ int main(int argc, char **argv)
         }
         if (command == QStringLiteral("import") && arguments.size() == 2) {
             pg::Connection connection = pg::connect(arguments[0]);
+            // A large ward's import takes minutes: a line at every tenth of the records.
+            progress::Steps steps(QString::fromUtf8("已导入 "));
+            const progress::Listening listening([&steps](qint64 done, qint64 total, progress::Unit unit) {
+                if (const auto line = steps.line(done, total, unit)) {
+                    say(stderr, *line);
+                    std::fflush(stderr);
+                }
+            });
             const wardimport::Counts counts = wardimport::importFile(connection.get(), arguments[1]);
             say(stdout,
                 QString::fromUtf8("已导入 %1 份病历（其中 %2 份已归档）、%3 条修改记录和 %4 个图片文件夹"

@@ -6,6 +6,7 @@
 #include "store/server/ServerSetup.h"
 #include "store/StoreColumnList.h"
 #include "store/ward/PictureImport.h"
+#include "text/Progress.h"
 
 #include <QFileInfo>
 
@@ -111,6 +112,13 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
     storedb::Statement records(db, "SELECT rowid, " + sqliteColumns(layout.names) +
                                        " FROM PatientsData ORDER BY rowid");
     const int count = int(layout.names.size());
+    qint64 total = 0;
+    {
+        storedb::Statement counted(db, "SELECT count(*) FROM PatientsData");
+        counted.next();
+        total = counted.int64(0);
+    }
+    progress::report(0, total, progress::Unit::Records);
     while (records.next()) {
         const qint64 id = records.int64(0);
         std::vector<QByteArray> values;
@@ -130,6 +138,7 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
             throw;
         }
         ++counts.records;
+        progress::report(counts.records, total, progress::Unit::Records);
         if (flag != archive.cend())
             ++counts.archived;
     }

@@ -6,6 +6,7 @@
 #include "store/file/VerbatimCopy.h"
 #include "store/server/ServerSchema.h"
 #include "store/ward/WardImport.h"
+#include "text/Progress.h"
 #include "text/SafeFile.h"
 
 #include <QDir>
@@ -162,6 +163,10 @@ void WardStore::copySnapshot(const QString &databasePath)
     // Records, archive marks and trail as one moment of the ward saw them.
     pg::exec(db, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
+        const pg::Result counted = pg::exec(db, "SELECT count(*) FROM \"PatientsData\"");
+        const qint64 total = pg::int64(counted.get(), 0, 0);
+        qint64 done = 0;
+        progress::report(0, total, progress::Unit::Records);
         forEachRow(db, "quillcase_backup_records",
                    "SELECT \"RecordId\", \"ArchivedAt\", coalesce(\"ArchivedBy\", ''), " + quotedList(names) +
                        " FROM \"PatientsData\" ORDER BY \"RecordId\"",
@@ -172,6 +177,7 @@ void WardStore::copySnapshot(const QString &databasePath)
                        for (int c = 3; c < names.size() + 3; ++c)
                            values << (pg::isNull(rows, r, c) ? QString() : pg::text(rows, r, c));
                        copy.record(id, values);
+                       progress::report(++done, total, progress::Unit::Records);
                        if (!pg::isNull(rows, r, 1))
                            copy.archiveMark(id, pg::text(rows, r, 1), pg::text(rows, r, 2));
                    });
@@ -193,6 +199,13 @@ void WardStore::copySnapshot(const QString &databasePath)
 }
 
 namespace {
+
+qint64 recordCount(sqlite3 *db)
+{
+    storedb::Statement count(db, "SELECT count(*) FROM PatientsData");
+    count.next();
+    return count.int64(0);
+}
 
 // The restore of a ward that holds records or a trail: the backup's records are stored over
 // them under their row ids (the server's trigger writes every changed column into the trail
@@ -248,6 +261,8 @@ qint64 mergeInto(PGconn *connection, sqlite3 *db, const QStringList &names, bool
                                "SELECT rowid, " + columns.join(", ") + " FROM PatientsData ORDER BY rowid");
     const int count = int(names.size());
     qint64 copied = 0;
+    const qint64 total = recordCount(db);
+    progress::report(0, total, progress::Unit::Records);
     while (records.next()) {
         const qint64 id = records.int64(0);
         std::vector<QByteArray> values;
@@ -259,7 +274,7 @@ qint64 mergeInto(PGconn *connection, sqlite3 *db, const QStringList &names, bool
         for (int c = 1; c <= count; ++c)
             values.push_back(records.isNull(c) ? QByteArray() : pg::textValue(records.utf8(c)));
         pg::execPrepared(connection, "restore_record", values);
-        ++copied;
+        progress::report(++copied, total, progress::Unit::Records);
     }
     wardimport::continueRecordIds(connection);
     try {

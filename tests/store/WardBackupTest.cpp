@@ -10,6 +10,7 @@
 #include "store/ward/WardImport.h"
 #include "store/ward/WardStore.h"
 #include "text/Error.h"
+#include "text/Progress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 using servertest::WardDatabase;
@@ -167,6 +169,29 @@ TEST_F(WardBackupTest, BackupsOfTheServerAreTheFilesTheDesktopWouldWrite)
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("snapshot")),
               QStringList());
+}
+
+// The copy off the server says how many records it has taken of how many, for the progress
+// dialog of the desktop; the restore says the same of the backup's records.
+TEST_F(WardBackupTest, BackupAndRestoreReportTheRecordsDone)
+{
+    fileImportedIntoTheWard();
+    auto admin = open(m_admin);
+    const qint64 records = qint64(admin->loadList().size());
+    qint64 lastDone = -1, lastTotal = -1;
+    const progress::Listening listening([&](qint64 done, qint64 total, progress::Unit unit) {
+        if (unit == progress::Unit::Records)
+            lastDone = done, lastTotal = total;
+    });
+    const QString copy = m_dir.filePath(QStringLiteral("progress.dat"));
+    admin->backup(copy);
+    EXPECT_EQ(lastTotal, records);
+    EXPECT_EQ(lastDone, records);
+    lastDone = lastTotal = -1;
+    admin->restore(backupcheck::check(copy, {storedb::defaultKey()}), m_data,
+                   QDateTime(QDate(2025, 1, 2), QTime(4, 0)));
+    EXPECT_EQ(lastTotal, records);
+    EXPECT_EQ(lastDone, records);
 }
 
 TEST_F(WardBackupTest, RestoreMakesTheWardTheBackupAndKeepsTheTrail)

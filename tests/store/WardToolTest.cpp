@@ -59,6 +59,7 @@ TEST(WardTool, InitAddDoctorAndImportFromTheCommandLine)
     EXPECT_TRUE(imported.out.contains(QStringLiteral("已导入 1 份病历"))) << imported.out.toStdString();
     EXPECT_TRUE(imported.out.contains(QStringLiteral("1 个图片文件夹（共 1 个图片文件）")))
         << imported.out.toStdString();
+    EXPECT_TRUE(imported.err.contains(QStringLiteral("已导入 1 / 1 份病历（100%）"))) << "progress on the way";
     const ToolRun again = ward({QStringLiteral("import"), connection, file});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.contains(QStringLiteral("已有 1 份病历"))) << again.err.toStdString();
