@@ -547,11 +547,14 @@ std::vector<qint64> ServerStore::believedCourseChanges(const std::vector<std::pa
     for (const auto &[id, trailRow] : announced)
         rows << QByteArray::number(trailRow);
     // Only the triggers write the trail: a trail row of that record, written since this desktop
-    // began to listen (or shortly before), bears the announcement out.
+    // began to listen (or shortly before), bears the announcement out. A row whose time is not in
+    // the trail's own form (one imported from elsewhere) bears nothing out and fails nothing.
     const pg::Result found = pg::exec(m_connection.get(),
                                       "SELECT \"HistoryId\", \"RecordId\" FROM \"PatientsHistory\" "
                                       "WHERE \"HistoryId\" = ANY($1::bigint[]) "
-                                      "AND \"ChangedAt\"::timestamptz >= $2::timestamptz - interval '10 minutes'",
+                                      "AND CASE WHEN \"ChangedAt\" ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
+                                      "[+-][0-9]{2}:[0-9]{2}$' THEN \"ChangedAt\"::timestamptz >= $2::timestamptz - "
+                                      "interval '10 minutes' ELSE false END",
                                       {"{" + rows.join(",") + "}", m_listeningSince});
     QHash<qint64, qint64> recordOf;
     for (int r = 0; r < pg::rows(found.get()); ++r)
