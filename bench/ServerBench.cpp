@@ -5,6 +5,7 @@
 #include "store/file/BackupCheck.h"
 #include "store/file/PatientStore.h"
 #include "store/file/SqlCipher.h"
+#include "store/CourseTypes.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
 #include "store/server/ServerStore.h"
@@ -208,6 +209,32 @@ int runServerBench(const QString &connection, qint64 count, int concurrentSecond
         row(QStringLiteral("make a record current (loadRecord), median of 1000"), secondsText(loads[500]),
             QStringLiteral("< 5 ms"));
         row(QStringLiteral("post one changed record, median of 200"), secondsText(posts[100]),
+            QStringLiteral("< 10 ms"));
+
+        // A course note's save: a new note, then a change of it, with the server's rules and trail.
+        course::CourseNote note;
+        note.recordId = list.front().rowId;
+        for (const ListRow &candidate : list)
+            if (!store->isArchived(candidate.rowId)) {
+                note.recordId = candidate.rowId;
+                break;
+            }
+        note.kind = course::kDaily;
+        note.recordedAt = QDateTime::currentDateTime();
+        std::vector<double> noteSaves;
+        for (int i = 0; i < 200; ++i) {
+            if (i % 2 == 0) {
+                note.id = 0;
+                note.body = QStringLiteral("患者一般情况可，继续目前治疗。");
+            } else {
+                note.body += QStringLiteral("复查血常规。");
+            }
+            const Clock::time_point one = Clock::now();
+            note = store->saveNote(note);
+            noteSaves.push_back(secondsSince(one));
+        }
+        std::sort(noteSaves.begin(), noteSaves.end());
+        row(QStringLiteral("save a course note (new or changed), median of 200"), secondsText(noteSaves[100]),
             QStringLiteral("< 10 ms"));
         store.reset();
 

@@ -1,10 +1,10 @@
 // quillcase-ward: sets a ward's PostgreSQL database up for the program.
 //   quillcase-ward init <connection>
-//   quillcase-ward add-doctor [--admin] <connection> <role> <display name>
+//   quillcase-ward add-doctor [--admin] [--title <title>] <connection> <role> <display name>
 //   quillcase-ward import <connection> <data/Quillcase.dat>
+#include "store/StoreColumnList.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
-#include "store/StoreColumnList.h"
 #include "store/ward/WardImport.h"
 #include "text/ProgressSteps.h"
 
@@ -24,11 +24,13 @@ void say(FILE *stream, const QString &text)
 int usage()
 {
     say(stderr,
-        QString::fromUtf8("用法：\n"
-                          "  quillcase-ward init <连接串>\n"
-                          "  quillcase-ward add-doctor [--admin] <连接串> <角色名> <医生姓名>\n"
-                          "  quillcase-ward import <连接串> <data/Quillcase.dat>\n"
-                          "连接串为 libpq 的连接串或 URI，例如 postgresql://ward7.example/quillcase"));
+        QString::fromUtf8(
+            "用法：\n"
+            "  quillcase-ward init <连接串>\n"
+            "  quillcase-ward add-doctor [--admin] [--title <职称>] <连接串> <角色名> <医生姓名>\n"
+            "    职称为 住院医师、主治医师、副主任医师 或 主任医师；审签须由职称高于书写者的医师进行\n"
+            "  quillcase-ward import <连接串> <data/Quillcase.dat>\n"
+            "连接串为 libpq 的连接串或 URI，例如 postgresql://ward7.example/quillcase"));
     return 2;
 }
 
@@ -42,9 +44,17 @@ int main(int argc, char **argv)
         return usage();
     const QString command = arguments.takeFirst();
     bool administrator = false;
-    if (command == QStringLiteral("add-doctor") && arguments.value(0) == QStringLiteral("--admin")) {
-        administrator = true;
-        arguments.removeFirst();
+    QString title;
+    while (command == QStringLiteral("add-doctor") && arguments.size() > 3) {
+        if (arguments.value(0) == QStringLiteral("--admin")) {
+            administrator = true;
+            arguments.removeFirst();
+        } else if (arguments.value(0) == QStringLiteral("--title")) {
+            title = arguments.value(1);
+            arguments.remove(0, 2);
+        } else {
+            break;
+        }
     }
     try {
         if (command == QStringLiteral("init") && arguments.size() == 1) {
@@ -55,10 +65,11 @@ int main(int argc, char **argv)
         }
         if (command == QStringLiteral("add-doctor") && arguments.size() == 3) {
             pg::Connection connection = pg::connect(arguments[0]);
-            serversetup::addDoctor(connection.get(), arguments[1], arguments[2], administrator);
+            serversetup::addDoctor(connection.get(), arguments[1], arguments[2], administrator, title);
             say(stdout,
-                QString::fromUtf8("已添加%1“%2”（角色 %3）")
-                    .arg(QString::fromUtf8(administrator ? "管理员" : "医生"), arguments[2], arguments[1]));
+                QString::fromUtf8("已添加%1“%2”（角色 %3%4）")
+                    .arg(QString::fromUtf8(administrator ? "管理员" : "医生"), arguments[2], arguments[1],
+                         title.isEmpty() ? QString() : QString::fromUtf8("，职称 ") + title));
             return 0;
         }
         if (command == QStringLiteral("import") && arguments.size() == 2) {
@@ -73,13 +84,16 @@ int main(int argc, char **argv)
             });
             const wardimport::Counts counts = wardimport::importFile(connection.get(), arguments[1]);
             say(stdout,
-                QString::fromUtf8("已导入 %1 份病历（其中 %2 份已归档）、%3 条修改记录和 %4 个图片文件夹"
-                                  "（共 %5 个图片文件）")
+                QString::fromUtf8("已导入 %1 份病历（其中 %2 份已归档）、%3 条修改记录、%6 条病程记录、"
+                                  "%7 次病情变化、%8 个续打位置和 %4 个图片文件夹（共 %5 个图片文件）")
                     .arg(counts.records)
                     .arg(counts.archived)
                     .arg(counts.trail)
                     .arg(counts.pictureFolders)
-                    .arg(counts.pictures));
+                    .arg(counts.pictures)
+                    .arg(counts.notes)
+                    .arg(counts.conditionChanges)
+                    .arg(counts.printMarks));
             return 0;
         }
     } catch (const Error &error) {

@@ -4,6 +4,7 @@
 #include "store/file/FileSchema.h"
 #include "store/file/PatientStore.h"
 #include "store/file/SqlCipher.h"
+#include "text/Clock.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -30,11 +31,25 @@ struct VerbatimCopy::Statements
 {
     explicit Statements(sqlite3 *db)
         : record(db, insertRecordSql()), archive(db, storetrail::insertArchiveSql),
-          trail(db, storetrail::insertTrailSql)
+          trail(db, storetrail::insertTrailSql),
+          note(
+              db,
+              "INSERT INTO CourseNotes (Id, RecordId, Kind, RecordedAt, Title, Body, Writer, SignedBy, "
+              "SignedAt, CountersignedBy, CountersignedAt, ChangedAfterSigning, Version) VALUES (?1, ?2, ?3, "
+              "?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"),
+          condition(
+              db,
+              "INSERT INTO ConditionChanges (RecordId, Level, ChangedAt, Operator) VALUES (?1, ?2, ?3, ?4)"),
+          mark(
+              db,
+              "INSERT OR REPLACE INTO CoursePrintMarks (RecordId, NoteId, Page, YMm) VALUES (?1, ?2, ?3, ?4)")
     {}
     storedb::Statement record;
     storedb::Statement archive;
     storedb::Statement trail;
+    storedb::Statement note;
+    storedb::Statement condition;
+    storedb::Statement mark;
 };
 
 VerbatimCopy::VerbatimCopy(PatientStore &store) : m_store(store)
@@ -88,9 +103,77 @@ void VerbatimCopy::trailRow(const TrailEntry &entry)
     insert.next();
 }
 
+namespace {
+
+// A time as the file keeps it; NULL stays NULL.
+void bindTime(storedb::Statement &statement, int place, const QDateTime &moment)
+{
+    if (moment.isValid())
+        statement.bindText(place, text::isoDateTimeText(moment));
+}
+
+void bindOptional(storedb::Statement &statement, int place, const QString &value)
+{
+    if (!value.isEmpty())
+        statement.bindText(place, value);
+}
+
+} // namespace
+
+void VerbatimCopy::note(const course::CourseNote &note)
+{
+    storedb::Statement &insert = m_statements->note;
+    insert.reset();
+    insert.bindInt64(1, note.id);
+    insert.bindInt64(2, note.recordId);
+    insert.bindText(3, note.kind);
+    bindTime(insert, 4, note.recordedAt);
+    insert.bindText(5, note.title);
+    insert.bindText(6, note.body);
+    insert.bindText(7, note.writer);
+    bindOptional(insert, 8, note.signedBy);
+    bindTime(insert, 9, note.signedAt);
+    bindOptional(insert, 10, note.countersignedBy);
+    bindTime(insert, 11, note.countersignedAt);
+    insert.bindInt64(12, note.changedAfterSigning ? 1 : 0);
+    insert.bindInt64(13, note.version);
+    insert.next();
+}
+
+void VerbatimCopy::conditionChange(const course::ConditionChange &change)
+{
+    storedb::Statement &insert = m_statements->condition;
+    insert.reset();
+    insert.bindInt64(1, change.recordId);
+    insert.bindText(2, change.level);
+    bindTime(insert, 3, change.at);
+    insert.bindText(4, change.operatorName);
+    insert.next();
+}
+
+void VerbatimCopy::printMark(qint64 recordId, const course::PrintMark &mark)
+{
+    if (!mark.valid)
+        return;
+    storedb::Statement &insert = m_statements->mark;
+    insert.reset();
+    insert.bindInt64(1, recordId);
+    insert.bindInt64(2, mark.noteId);
+    insert.bindInt64(3, mark.page);
+    sqlite3_bind_double(insert.handle(), 4, mark.yMm);
+    insert.next();
+}
+
 void VerbatimCopy::commit()
 {
     m_statements.reset();
+    sqlite3 *db = m_store.connectionForCopy();
+    storedb::exec(db, "DELETE FROM sqlite_sequence WHERE name = 'CourseNotes'");
+    storedb::exec(db,
+                  "INSERT INTO sqlite_sequence (name, seq) SELECT 'CourseNotes', max("
+                  "coalesce((SELECT max(Id) FROM CourseNotes), 0), "
+                  "coalesce((SELECT max(CAST(substr(ColumnName, 6, instr(ColumnName, '.') - 6) AS INTEGER)) "
+                  "FROM PatientsHistory WHERE ColumnName LIKE '病程记录#%.%'), 0))");
     storedb::exec(m_store.connectionForCopy(), "COMMIT");
     m_open = false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "store/CourseTypes.h"
 #include "store/TrailTypes.h"
 
 #include <QString>
@@ -24,6 +25,13 @@ public:
     void record(qint64 rowId, const QStringList &values);
     void archiveMark(qint64 rowId, const QString &archivedAt, const QString &operatorName);
     void trailRow(const TrailEntry &entry);
+    // The course record as stored elsewhere: a note with its id, writer, signatures and version;
+    // a condition change with its time and operator; a record's print mark.
+    void note(const course::CourseNote &note);
+    void conditionChange(const course::ConditionChange &change);
+    void printMark(qint64 recordId, const course::PrintMark &mark);
+    // Ends the transaction. New note ids go on after the highest id the notes or the trail name,
+    // so that no new note takes over the trail of one deleted before.
     void commit();
 
 private:

@@ -1,5 +1,6 @@
 #include "store/server/ServerSchema.h"
 
+#include "store/server/CourseSchema.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerPictures.h"
 
@@ -243,6 +244,8 @@ QByteArray schemaSql(const StoreColumns &columns)
            "REVOKE CREATE ON SCHEMA public FROM PUBLIC;\n";
     // The patients' pictures; a ward set up before they were kept here gains them on the next init.
     sql += serverpictures::schemaSql();
+    // The course record; a ward set up before it was kept gains it on the next init.
+    sql += courseSql();
     return sql;
 }
 

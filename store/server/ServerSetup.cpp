@@ -1,5 +1,6 @@
 #include "store/server/ServerSetup.h"
 
+#include "store/CourseTypes.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSchema.h"
 
@@ -97,11 +98,15 @@ void checkSchema(PGconn *connection)
         throw otherVersion(found);
 }
 
-void addDoctor(PGconn *connection, const QString &role, const QString &displayName, bool administrator)
+void addDoctor(PGconn *connection, const QString &role, const QString &displayName, bool administrator,
+               const QString &title)
 {
     try {
         if (role.trimmed().isEmpty() || displayName.trimmed().isEmpty())
             throw Error(tr("角色名和医生姓名都不能为空"));
+        if (!title.isEmpty() && course::titleRank(title) < 0)
+            throw Error(
+                tr("职称“%1”不在可选的职称（%2）之中").arg(title, course::doctorTitles().join(tr("、"))));
         checkSchema(connection);
         const QByteArray name = pg::roleIdentifier(connection, role);
         inTransaction(connection, [&] {
@@ -113,10 +118,12 @@ void addDoctor(PGconn *connection, const QString &role, const QString &displayNa
                      "GRANT " +
                          QByteArray(administrator ? serverschema::adminRole : serverschema::doctorRole) +
                          " TO " + name);
-            pg::exec(connection,
-                     "INSERT INTO \"QuillcaseDoctors\" (\"Role\", \"DisplayName\") VALUES ($1, $2) "
-                     "ON CONFLICT (\"Role\") DO UPDATE SET \"DisplayName\" = EXCLUDED.\"DisplayName\"",
-                     {role.toUtf8(), displayName.toUtf8()});
+            pg::exec(
+                connection,
+                "INSERT INTO \"QuillcaseDoctors\" (\"Role\", \"DisplayName\", \"Title\") VALUES ($1, $2, "
+                "$3) ON CONFLICT (\"Role\") DO UPDATE SET \"DisplayName\" = EXCLUDED.\"DisplayName\", "
+                "\"Title\" = coalesce(EXCLUDED.\"Title\", \"QuillcaseDoctors\".\"Title\")",
+                {role.toUtf8(), displayName.toUtf8(), title.isEmpty() ? QByteArray() : title.toUtf8()});
         });
     } catch (const Error &error) {
         throw Error(tr("无法添加医生“%1”：%2").arg(role, error.message()), error.details());

@@ -19,7 +19,10 @@ void initialise(PGconn *connection, const StoreColumns &columns);
 void checkSchema(PGconn *connection);
 
 // Creates the login role when it does not exist, makes it a doctor (and an administrator
-// when asked) and records the name shown for it in the trail and in messages.
-void addDoctor(PGconn *connection, const QString &role, const QString &displayName, bool administrator);
+// when asked) and records the name shown for it in the trail and in messages, and its title
+// (one of course::doctorTitles(); an empty title keeps the one recorded before). An unknown
+// title is refused.
+void addDoctor(PGconn *connection, const QString &role, const QString &displayName, bool administrator,
+               const QString &title = QString());
 
 } // namespace serversetup

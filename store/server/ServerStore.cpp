@@ -510,7 +510,7 @@ std::vector<qint64> ServerStore::takeChangedRecords()
     }
     // Any role signed in to the database may send on the channel, so an announcement is only
     // believed when the server bears it out (see believedAnnouncements).
-    std::vector<std::pair<qint64, qint64>> announced;
+    std::vector<std::pair<qint64, qint64>> announced, course;
     QByteArray restore;
     while (PGnotify *notice = PQnotifies(db)) {
         if (notice->be_pid != PQbackendPID(db)) {
@@ -520,18 +520,54 @@ std::vector<qint64> ServerStore::takeChangedRecords()
             const qint64 id = colon > 0 ? payload.left(colon).toLongLong(&idOk) : 0;
             const QByteArray after = colon > 0 ? payload.mid(colon + 1) : QByteArray();
             const qint64 version = after.toLongLong(&versionOk);
+            bool trailOk = false;
+            const qint64 trailRow = after.startsWith('c') ? after.mid(1).toLongLong(&trailOk) : 0;
             if (idOk && id == 0 && !after.isEmpty())
                 restore = after;
+            else if (idOk && trailOk && id > 0 && trailRow > 0)
+                course.emplace_back(id, trailRow);
             else if (idOk && versionOk && id > 0 && version > 0)
                 announced.emplace_back(id, version);
         }
         PQfreemem(notice);
     }
-    if (announced.empty() && restore.isEmpty())
-        return changed;
-    for (qint64 id : believedAnnouncements(announced, restore))
-        changed.push_back(id);
+    if (!announced.empty() || !restore.isEmpty())
+        for (qint64 id : believedAnnouncements(announced, restore))
+            changed.push_back(id);
+    if (!course.empty())
+        for (qint64 id : believedCourseChanges(course))
+            if (std::find(changed.begin(), changed.end(), id) == changed.end())
+                changed.push_back(id);
     return changed;
+}
+
+std::vector<qint64> ServerStore::believedCourseChanges(const std::vector<std::pair<qint64, qint64>> &announced)
+{
+    QByteArrayList rows;
+    for (const auto &[id, trailRow] : announced)
+        rows << QByteArray::number(trailRow);
+    // Only the triggers write the trail: a trail row of that record, written since this desktop
+    // began to listen (or shortly before), bears the announcement out. A row whose time is not in
+    // the trail's own form (one imported from elsewhere) bears nothing out and fails nothing.
+    const pg::Result found = pg::exec(m_connection.get(),
+                                      "SELECT \"HistoryId\", \"RecordId\" FROM \"PatientsHistory\" "
+                                      "WHERE \"HistoryId\" = ANY($1::bigint[]) "
+                                      "AND CASE WHEN \"ChangedAt\" ~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"
+                                      "[+-][0-9]{2}:[0-9]{2}$' THEN \"ChangedAt\"::timestamptz >= $2::timestamptz - "
+                                      "interval '10 minutes' ELSE false END",
+                                      {"{" + rows.join(",") + "}", m_listeningSince});
+    QHash<qint64, qint64> recordOf;
+    for (int r = 0; r < pg::rows(found.get()); ++r)
+        recordOf.insert(pg::int64(found.get(), r, 0), pg::int64(found.get(), r, 1));
+    std::vector<qint64> believed;
+    for (const auto &[id, trailRow] : announced) {
+        if (recordOf.value(trailRow, 0) != id || m_heardTrail.value(id, 0) >= trailRow)
+            continue;
+        m_heardTrail.insert(id, trailRow);
+        if (std::find(believed.begin(), believed.end(), id) == believed.end())
+            believed.push_back(id);
+    }
+    return believed;
 }
 
 std::vector<qint64> ServerStore::believedAnnouncements(const std::vector<std::pair<qint64, qint64>> &announced,

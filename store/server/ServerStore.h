@@ -58,8 +58,10 @@ public:
     // The server role: the trail's operator is the role the server signed in.
     QString operatorName() const override;
 
-    // The course record is not kept on the ward server yet: reading finds no notes, no
-    // condition changes and no print mark, and every change is refused with a clear message.
+    // The course record. The server's rules stamp the writer, the signers and their times and
+    // refuse what the course rules refuse; its triggers write the trail and announce each change
+    // ("<record id>:c<trail row id>"). A ward set up before it kept notes reads as having none,
+    // and a change there is refused with a message that tells how to gain them.
     std::vector<course::CourseNote> loadNotes(qint64 recordId) override;
     course::CourseNote saveNote(const course::CourseNote &note) override;
     course::CourseNote signNote(qint64 noteId, qint64 version) override;
@@ -114,6 +116,10 @@ private:
     // The id of a new record this role stored with exactly these values and this desktop
     // does not know yet: an insert that arrived though its answer was lost.
     std::optional<qint64> ownNewRecord(const QHash<int, QString> &values);
+    // Course changes announced as "<record id>:c<trail row id>" that the server bears out (the
+    // trail row exists for that record) and this desktop has not heard of before.
+    std::vector<qint64> believedCourseChanges(const std::vector<std::pair<qint64, qint64>> &announced);
+    template <typename Work> auto courseChange(const char *what, Work work);
     std::vector<int> checkedIndexes(const QHash<int, QString> &values) const;
     [[noreturn]] void refuseUpdate(qint64 rowId, const pg::ServerError *cause,
                                    const QHash<int, QString> &values);
@@ -132,8 +138,9 @@ private:
     // The newest version of each record other desktops announced, the last ward restore
     // announced, and the server's time when this connection began to listen.
     QHash<qint64, qint64> m_heard;
+    QHash<qint64, qint64> m_heardTrail; // the newest course trail row heard of, per record
     QByteArray m_lastRestore;
     QByteArray m_listeningSince;
-    int m_unlimited = 0; // depth of withoutAnswerLimit
+    int m_unlimited = 0;        // depth of withoutAnswerLimit
     QElapsedTimer m_quietRetry; // since the last failed reconnection of takeChangedRecords
 };

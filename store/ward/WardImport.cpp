@@ -1,10 +1,10 @@
 #include "store/ward/WardImport.h"
 
 #include "store/ColumnTable.h"
+#include "store/StoreColumnList.h"
 #include "store/file/SqlCipher.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
-#include "store/StoreColumnList.h"
 #include "store/ward/PictureImport.h"
 #include "text/Progress.h"
 
@@ -106,9 +106,9 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
     }
 
     pg::prepareAgain(connection, "import_record",
-                "INSERT INTO \"PatientsData\" (\"RecordId\", \"ArchivedAt\", \"ArchivedBy\", " +
-                    sqliteColumns(layout.names) + ") VALUES (" + places(1, int(layout.names.size()) + 3) +
-                    ")");
+                     "INSERT INTO \"PatientsData\" (\"RecordId\", \"ArchivedAt\", \"ArchivedBy\", " +
+                         sqliteColumns(layout.names) + ") VALUES (" +
+                         places(1, int(layout.names.size()) + 3) + ")");
     storedb::Statement records(db, "SELECT rowid, " + sqliteColumns(layout.names) +
                                        " FROM PatientsData ORDER BY rowid");
     const int count = int(layout.names.size());
@@ -128,7 +128,8 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
         values.push_back(flag == archive.cend() ? QByteArray() : pg::textValue(flag->first));
         values.push_back(flag == archive.cend() ? QByteArray() : pg::textValue(flag->second));
         for (int c = 1; c <= count; ++c)
-            values.push_back(records.isNull(c) ? QByteArray() : fieldText(records.utf8(c), id, layout.names.at(c - 1)));
+            values.push_back(records.isNull(c) ? QByteArray()
+                                               : fieldText(records.utf8(c), id, layout.names.at(c - 1)));
         try {
             pg::execPrepared(connection, "import_record", values);
         } catch (const pg::ServerError &error) {
@@ -145,15 +146,16 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
 
     if (hasTable(db, "PatientsHistory")) {
         pg::prepareAgain(connection, "import_trail",
-                    "INSERT INTO \"PatientsHistory\" (" + sqliteColumns(trailColumns) + ") VALUES (" +
-                        places(1, int(trailColumns.size())) + ")");
+                         "INSERT INTO \"PatientsHistory\" (" + sqliteColumns(trailColumns) + ") VALUES (" +
+                             places(1, int(trailColumns.size())) + ")");
         storedb::Statement trail(db, "SELECT " + sqliteColumns(trailColumns) +
                                          " FROM PatientsHistory ORDER BY rowid");
         while (trail.next()) {
             std::vector<QByteArray> values;
             for (int c = 0; c < int(trailColumns.size()); ++c)
-                values.push_back(trail.isNull(c) ? QByteArray()
-                                                 : fieldText(trail.utf8(c), trail.int64(0), trailColumns.at(c)));
+                values.push_back(trail.isNull(c)
+                                     ? QByteArray()
+                                     : fieldText(trail.utf8(c), trail.int64(0), trailColumns.at(c)));
             pg::execPrepared(connection, "import_trail", values);
             ++counts.trail;
         }
@@ -161,16 +163,115 @@ Counts copyAll(PGconn *connection, sqlite3 *db)
     return counts;
 }
 
+// The file's value of a column as a parameter: NULL for NULL, or the empty text where the
+// server keeps no NULL.
+QByteArray valueOf(const storedb::Statement &row, int column, bool nullable)
+{
+    if (row.isNull(column))
+        return nullable ? QByteArray() : pg::textValue(QString());
+    return fieldText(row.utf8(column), row.int64(1), QStringLiteral("病程记录"));
+}
+
+void copyCourse(PGconn *connection, sqlite3 *db, Counts &counts)
+{
+    if (hasTable(db, "CourseNotes")) {
+        pg::prepareAgain(
+            connection, "import_note",
+            "INSERT INTO \"CourseNotes\" (\"Id\", \"RecordId\", \"Kind\", \"RecordedAt\", \"Title\", "
+            "\"Body\", \"Writer\", \"SignedBy\", \"SignedAt\", \"CountersignedBy\", \"CountersignedAt\", "
+            "\"ChangedAfterSigning\", \"Version\") VALUES (" +
+                places(1, 13) + ")");
+        storedb::Statement notes(db,
+                                 "SELECT Id, RecordId, Kind, RecordedAt, Title, Body, Writer, SignedBy, "
+                                 "SignedAt, CountersignedBy, CountersignedAt, ChangedAfterSigning, Version "
+                                 "FROM CourseNotes ORDER BY Id");
+        while (notes.next()) {
+            std::vector<QByteArray> values = {QByteArray::number(notes.int64(0)),
+                                              QByteArray::number(notes.int64(1))};
+            for (int c = 2; c <= 10; ++c)
+                values.push_back(valueOf(notes, c, c >= 7));
+            values.push_back(notes.int64(11) != 0 ? "true" : "false");
+            values.push_back(QByteArray::number(notes.int64(12)));
+            pg::execPrepared(connection, "import_note", values);
+            ++counts.notes;
+        }
+    }
+    if (hasTable(db, "ConditionChanges")) {
+        pg::prepareAgain(
+            connection, "import_condition",
+            "INSERT INTO \"ConditionChanges\" (\"RecordId\", \"Level\", \"ChangedAt\", \"Operator\") "
+            "VALUES ($1, $2, $3, $4)");
+        storedb::Statement changes(db, "SELECT RecordId, RecordId, Level, ChangedAt, Operator FROM "
+                                       "ConditionChanges ORDER BY Id");
+        while (changes.next()) {
+            pg::execPrepared(connection, "import_condition",
+                             {QByteArray::number(changes.int64(0)), valueOf(changes, 2, false),
+                              valueOf(changes, 3, false), valueOf(changes, 4, false)});
+            ++counts.conditionChanges;
+        }
+    }
+    if (hasTable(db, "CoursePrintMarks")) {
+        pg::prepareAgain(connection, "import_mark",
+                         "INSERT INTO \"CoursePrintMarks\" (\"RecordId\", \"NoteId\", \"Page\", \"YMm\") "
+                         "VALUES ($1, $2, $3, $4)");
+        storedb::Statement marks(
+            db, "SELECT RecordId, NoteId, Page, YMm FROM CoursePrintMarks ORDER BY RecordId");
+        while (marks.next()) {
+            pg::execPrepared(connection, "import_mark",
+                             {QByteArray::number(marks.int64(0)), QByteArray::number(marks.int64(1)),
+                              QByteArray::number(marks.int64(2)),
+                              QByteArray::number(sqlite3_column_double(marks.handle(), 3), 'g', 17)});
+            ++counts.printMarks;
+        }
+    }
+}
+
 } // namespace
+
+bool keepsCourse(PGconn *connection)
+{
+    const pg::Result present =
+        pg::exec(connection, "SELECT to_regclass('public.\"CourseNotes\"') IS NOT NULL");
+    return pg::text(present.get(), 0, 0) == QLatin1String("t");
+}
+
+void courseTriggers(PGconn *connection, bool on)
+{
+    const QByteArray action = on ? "ENABLE" : "DISABLE";
+    for (const char *table : {"CourseNotes", "ConditionChanges", "CoursePrintMarks"})
+        pg::exec(connection, "ALTER TABLE \"" + QByteArray(table) + "\" " + action + " TRIGGER USER");
+}
 
 Counts copyDatabase(PGconn *connection, sqlite3 *db)
 {
     // The records arrive with their own trail: the trigger would add a second one.
     pg::exec(connection, "ALTER TABLE \"PatientsData\" DISABLE TRIGGER \"PatientsTrail\"");
-    const Counts counts = copyAll(connection, db);
+    Counts counts = copyAll(connection, db);
     pg::exec(connection, "ALTER TABLE \"PatientsData\" ENABLE TRIGGER \"PatientsTrail\"");
     continueRecordIds(connection);
+    const qint64 courseRowCount = courseRows(db);
+    if (!keepsCourse(connection)) {
+        if (courseRowCount)
+            throw Error(
+                tr("病区服务器尚未建立病程记录的表，本机资料中的 %1 条病程记录、病情或续打记录无法导入；"
+                   "请先用 quillcase-ward init 更新病区数据库")
+                    .arg(courseRowCount));
+        return counts;
+    }
+    courseTriggers(connection, false);
+    copyCourse(connection, db, counts);
+    courseTriggers(connection, true);
+    continueNoteIds(connection);
     return counts;
+}
+
+void continueNoteIds(PGconn *connection)
+{
+    pg::exec(connection,
+             "SELECT setval(s, greatest((SELECT max(\"Id\") FROM \"CourseNotes\"), (SELECT "
+             "max(substring(\"ColumnName\" FROM '^病程记录#([0-9]+)\\.')::bigint) FROM \"PatientsHistory\" "
+             "WHERE \"ColumnName\" LIKE '病程记录#%'), pg_sequence_last_value(s), 1)) FROM (SELECT "
+             "pg_get_serial_sequence('\"CourseNotes\"', 'Id')::regclass AS s) AS sequence");
 }
 
 void continueRecordIds(PGconn *connection)
@@ -186,11 +287,6 @@ Counts importFile(PGconn *connection, const QString &databasePath)
     try {
         serversetup::checkSchema(connection);
         FileDatabase file(databasePath);
-        // The ward server keeps no course record yet: an import would leave it behind while
-        // reporting success, so a file that holds one is not imported.
-        if (const qint64 rows = courseRows(file.db))
-            throw Error(tr("本机资料库中有 %1 条病程记录、病情或续打记录，病区服务器暂不保存病程记录，导入会丢失它们")
-                            .arg(rows));
         pg::exec(connection, "BEGIN");
         try {
             pg::exec(connection, "LOCK TABLE \"PatientsData\", \"PatientsHistory\" IN EXCLUSIVE MODE");
@@ -202,7 +298,11 @@ Counts importFile(PGconn *connection, const QString &databasePath)
             if (serverCount(connection, "\"PatientsData\"") != counts.records ||
                 serverCount(connection, "\"PatientsData\" WHERE \"ArchivedAt\" IS NOT NULL") !=
                     counts.archived ||
-                serverCount(connection, "\"PatientsHistory\"") != trailBefore + counts.trail)
+                serverCount(connection, "\"PatientsHistory\"") != trailBefore + counts.trail ||
+                (keepsCourse(connection) &&
+                 (serverCount(connection, "\"CourseNotes\"") != counts.notes ||
+                  serverCount(connection, "\"ConditionChanges\"") != counts.conditionChanges ||
+                  serverCount(connection, "\"CoursePrintMarks\"") != counts.printMarks)))
                 throw Error(tr("服务器上的记录数与本机资料不符"));
             const pictureimport::Counts pictures = pictureimport::copyFolders(
                 connection, QFileInfo(databasePath).absolutePath() + QStringLiteral("/images"));

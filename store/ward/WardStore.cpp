@@ -4,6 +4,8 @@
 #include "store/file/Restore.h"
 #include "store/file/SqlCipher.h"
 #include "store/file/VerbatimCopy.h"
+#include "store/server/CourseSchema.h"
+#include "store/server/ServerNoteRows.h"
 #include "store/server/ServerSchema.h"
 #include "store/ward/WardImport.h"
 #include "text/Progress.h"
@@ -189,6 +191,29 @@ void WardStore::copySnapshot(const QString &databasePath)
                                       pg::text(rows, r, 3), pg::text(rows, r, 4), pg::text(rows, r, 5),
                                       pg::text(rows, r, 6)});
                    });
+        // The course record, unless the ward was set up before it was kept.
+        const pg::Result course = pg::exec(db, "SELECT to_regclass('public.\"CourseNotes\"') IS NOT NULL");
+        if (pg::text(course.get(), 0, 0) == QLatin1String("t")) {
+            forEachRow(db, "quillcase_backup_notes",
+                       "SELECT " + servernotes::noteColumns() + " FROM \"CourseNotes\" n ORDER BY n.\"Id\"",
+                       [&](const PGresult *rows, int r) { copy.note(servernotes::noteFrom(rows, r)); });
+            forEachRow(
+                db, "quillcase_backup_conditions",
+                "SELECT \"RecordId\", \"Level\", \"ChangedAt\", \"Operator\" FROM \"ConditionChanges\" "
+                "ORDER BY \"Id\"",
+                [&](const PGresult *rows, int r) {
+                    copy.conditionChange({pg::int64(rows, r, 0), pg::text(rows, r, 1),
+                                          servernotes::timeOf(pg::text(rows, r, 2)), pg::text(rows, r, 3)});
+                });
+            forEachRow(db, "quillcase_backup_marks",
+                       "SELECT \"RecordId\", \"NoteId\", \"Page\", \"YMm\" FROM \"CoursePrintMarks\" "
+                       "ORDER BY \"RecordId\"",
+                       [&](const PGresult *rows, int r) {
+                           copy.printMark(pg::int64(rows, r, 0),
+                                          {pg::int64(rows, r, 1), int(pg::int64(rows, r, 2)),
+                                           pg::text(rows, r, 3).toDouble(), true});
+                       });
+        }
         pg::exec(db, "COMMIT");
     } catch (...) {
         rollbackQuietly(db);
@@ -205,6 +230,99 @@ qint64 recordCount(sqlite3 *db)
     storedb::Statement count(db, "SELECT count(*) FROM PatientsData");
     count.next();
     return count.int64(0);
+}
+
+qint64 courseRowCount(sqlite3 *db)
+{
+    storedb::Statement count(db, "SELECT (SELECT count(*) FROM CourseNotes) + (SELECT count(*) FROM "
+                                 "ConditionChanges) + (SELECT count(*) FROM CoursePrintMarks)");
+    count.next();
+    return count.int64(0);
+}
+
+void setCourseGuards(PGconn *connection, bool on)
+{
+    const QByteArray action = on ? "ENABLE" : "DISABLE";
+    pg::exec(connection,
+             "ALTER TABLE \"CourseNotes\" " + action + " TRIGGER \"" + serverschema::noteGuardTrigger + "\"");
+    pg::exec(connection, "ALTER TABLE \"ConditionChanges\" " + action + " TRIGGER USER");
+    pg::exec(connection, "ALTER TABLE \"CoursePrintMarks\" " + action + " TRIGGER USER");
+}
+
+// The backup's course record over the ward's: notes keep their ids when the records kept
+// theirs (a note unchanged is left alone, no trail), else come in as new notes of the records'
+// new ids; the condition changes and print marks are the backup's.
+void mergeCourse(PGconn *connection, sqlite3 *db, bool keepIds, const QHash<qint64, qint64> &newIds)
+{
+    QByteArrayList noteIds;
+    if (keepIds) {
+        storedb::Statement ids(db, "SELECT Id FROM CourseNotes");
+        while (ids.next())
+            noteIds << QByteArray::number(ids.int64(0));
+    }
+    pg::exec(connection, "DELETE FROM \"CourseNotes\" WHERE NOT (\"Id\" = ANY ($1::bigint[]))",
+             {"{" + noteIds.join(",") + "}"});
+    pg::exec(connection, "DELETE FROM \"ConditionChanges\"");
+    pg::exec(connection, "DELETE FROM \"CoursePrintMarks\"");
+    const QByteArray fields = "\"RecordId\", \"Kind\", \"RecordedAt\", \"Title\", \"Body\", \"Writer\", "
+                              "\"SignedBy\", \"SignedAt\", \"CountersignedBy\", \"CountersignedAt\", "
+                              "\"ChangedAfterSigning\", \"Version\"";
+    QByteArrayList assignments, current, proposed;
+    for (const QByteArray &field : fields.split(',')) {
+        const QByteArray name = field.trimmed();
+        assignments << name + " = EXCLUDED." + name;
+        current << "n." + name;
+        proposed << "EXCLUDED." + name;
+    }
+    pg::prepareAgain(
+        connection, "restore_note",
+        "INSERT INTO \"CourseNotes\" AS n (\"Id\", " + fields +
+            ") SELECT coalesce($1::bigint, nextval(pg_get_serial_sequence('\"CourseNotes\"', 'Id'))), "
+            "$2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13 ON CONFLICT (\"Id\") DO UPDATE SET " +
+            assignments.join(", ") + " WHERE (" + current.join(", ") + ") IS DISTINCT FROM (" +
+            proposed.join(", ") + ") RETURNING n.\"Id\"");
+    QHash<qint64, qint64> newNoteIds; // for the print marks, which name a note
+    const auto text = [](const storedb::Statement &row, int column, bool nullable) {
+        if (row.isNull(column) || (nullable && row.text(column).isEmpty()))
+            return nullable ? QByteArray() : pg::textValue(QString());
+        return pg::textValue(row.utf8(column));
+    };
+    storedb::Statement notes(
+        db, "SELECT Id, RecordId, Kind, RecordedAt, Title, Body, Writer, SignedBy, SignedAt, "
+            "CountersignedBy, CountersignedAt, ChangedAfterSigning, Version FROM CourseNotes "
+            "ORDER BY Id");
+    while (notes.next()) {
+        const qint64 record = notes.int64(1);
+        std::vector<QByteArray> values = {keepIds ? QByteArray::number(notes.int64(0)) : QByteArray(),
+                                          QByteArray::number(newIds.value(record, record))};
+        for (int c = 2; c <= 10; ++c)
+            values.push_back(text(notes, c, c >= 7));
+        values.push_back(notes.int64(11) != 0 ? "true" : "false");
+        values.push_back(QByteArray::number(notes.int64(12)));
+        const pg::Result stored = pg::execPrepared(connection, "restore_note", values);
+        if (pg::rows(stored.get()) == 1)
+            newNoteIds.insert(notes.int64(0), pg::int64(stored.get(), 0, 0));
+    }
+    storedb::Statement changes(
+        db, "SELECT RecordId, Level, ChangedAt, Operator FROM ConditionChanges ORDER BY Id");
+    while (changes.next())
+        pg::exec(
+            connection,
+            "INSERT INTO \"ConditionChanges\" (\"RecordId\", \"Level\", \"ChangedAt\", \"Operator\") VALUES "
+            "($1, $2, $3, $4)",
+            {QByteArray::number(newIds.value(changes.int64(0), changes.int64(0))), text(changes, 1, false),
+             text(changes, 2, false), text(changes, 3, false)});
+    storedb::Statement marks(db, "SELECT RecordId, NoteId, Page, YMm FROM CoursePrintMarks");
+    while (marks.next())
+        pg::exec(
+            connection,
+            "INSERT INTO \"CoursePrintMarks\" (\"RecordId\", \"NoteId\", \"Page\", \"YMm\") VALUES ($1, $2, "
+            "$3, $4)",
+            {QByteArray::number(newIds.value(marks.int64(0), marks.int64(0))),
+             QByteArray::number(newNoteIds.value(marks.int64(1), marks.int64(1))),
+             QByteArray::number(marks.int64(2)),
+             QByteArray::number(sqlite3_column_double(marks.handle(), 3), 'g', 17)});
+    wardimport::continueNoteIds(connection);
 }
 
 // The restore of a ward that holds records or a trail: the backup's records are stored over
@@ -231,6 +349,14 @@ qint64 mergeInto(PGconn *connection, sqlite3 *db, const QStringList &names, bool
         while (rowIds.next())
             ids << QByteArray::number(rowIds.int64(0));
     }
+    // The backup's notes come in signed as they were: the course rules are off for the
+    // transaction (the notes' trail stays on and keeps every change under the administrator).
+    const bool course = wardimport::keepsCourse(connection);
+    if (course)
+        setCourseGuards(connection, false);
+    else if (courseRowCount(db))
+        throw Error(tr("病区服务器尚未建立病程记录的表，备份中的病程记录无法恢复；请先用 quillcase-ward init "
+                       "更新病区数据库"));
     pg::exec(connection, "DELETE FROM \"PatientsData\" WHERE NOT (\"RecordId\" = ANY ($1::bigint[]))",
              {keepIds ? "{" + ids.join(",") + "}" : QByteArray("{}")});
 
@@ -253,7 +379,7 @@ qint64 mergeInto(PGconn *connection, sqlite3 *db, const QStringList &names, bool
                          "'\"PatientsData\"', 'RecordId'))), " +
                          places.mid(1).join(", ") + " ON CONFLICT (\"RecordId\") DO UPDATE SET " +
                          assignments.join(", ") + " WHERE (" + current.join(", ") + ") IS DISTINCT FROM (" +
-                         proposed.join(", ") + ")");
+                         proposed.join(", ") + ") RETURNING \"RecordId\"");
     QByteArrayList columns;
     for (const QString &name : names)
         columns << "\"" + name.toUtf8() + "\"";
@@ -263,6 +389,7 @@ qint64 mergeInto(PGconn *connection, sqlite3 *db, const QStringList &names, bool
     qint64 copied = 0;
     const qint64 total = recordCount(db);
     progress::report(0, total, progress::Unit::Records);
+    QHash<qint64, qint64> newIds; // the backup's record id → the ward's, where it changed
     while (records.next()) {
         const qint64 id = records.int64(0);
         std::vector<QByteArray> values;
@@ -273,10 +400,16 @@ qint64 mergeInto(PGconn *connection, sqlite3 *db, const QStringList &names, bool
         values.push_back(mark == archive.cend() ? QByteArray() : pg::textValue(mark->second));
         for (int c = 1; c <= count; ++c)
             values.push_back(records.isNull(c) ? QByteArray() : pg::textValue(records.utf8(c)));
-        pg::execPrepared(connection, "restore_record", values);
+        const pg::Result stored = pg::execPrepared(connection, "restore_record", values);
+        if (pg::rows(stored.get()) == 1)
+            newIds.insert(id, pg::int64(stored.get(), 0, 0));
         progress::report(++copied, total, progress::Unit::Records);
     }
     wardimport::continueRecordIds(connection);
+    if (course) {
+        mergeCourse(connection, db, keepIds, newIds);
+        setCourseGuards(connection, true);
+    }
     try {
         pg::exec(connection, serverschema::openBedIndexSql());
     } catch (const pg::ServerError &error) {
@@ -328,23 +461,27 @@ QString WardStore::restore(const BackupSummary &backup, const QString &dataFolde
                     records = mergeInto(connection, file.db, columns().names,
                                         backup.kind == BackupSummary::Kind::Encrypted);
                 const qint64 archived = [&] {
-                    storedb::Statement count(file.db, "SELECT count(*) FROM PatientsArchive WHERE RecordId IN "
-                                                      "(SELECT rowid FROM PatientsData)");
+                    storedb::Statement count(file.db,
+                                             "SELECT count(*) FROM PatientsArchive WHERE RecordId IN "
+                                             "(SELECT rowid FROM PatientsData)");
                     count.next();
                     return count.int64(0);
                 }();
-                if (records != backup.records || serverCount(connection, "\"PatientsData\"") != backup.records ||
+                if (records != backup.records ||
+                    serverCount(connection, "\"PatientsData\"") != backup.records ||
                     serverCount(connection, "\"PatientsData\" WHERE \"ArchivedAt\" IS NOT NULL") != archived)
                     throw Error(tr("服务器上的记录数与备份不符"));
                 // Records removed are announced by no trigger: the other desktops read their lists again.
+                pg::exec(
+                    connection,
+                    "INSERT INTO \"QuillcaseSettings\" (\"Name\", \"Value\") VALUES ($1, "
+                    "pg_catalog.gen_random_uuid()::text) ON CONFLICT (\"Name\") DO UPDATE SET \"Value\" = "
+                    "EXCLUDED.\"Value\"",
+                    {QByteArray(serverschema::lastRestoreSetting)});
                 pg::exec(connection,
-                         "INSERT INTO \"QuillcaseSettings\" (\"Name\", \"Value\") VALUES ($1, "
-                         "pg_catalog.gen_random_uuid()::text) ON CONFLICT (\"Name\") DO UPDATE SET \"Value\" = "
-                         "EXCLUDED.\"Value\"",
-                         {QByteArray(serverschema::lastRestoreSetting)});
-                pg::exec(connection, QByteArray("SELECT pg_catalog.pg_notify('") + serverschema::changeChannel +
-                                         "', '0:' || \"Value\") FROM \"QuillcaseSettings\" WHERE \"Name\" = '" +
-                                         serverschema::lastRestoreSetting + "'");
+                         QByteArray("SELECT pg_catalog.pg_notify('") + serverschema::changeChannel +
+                             "', '0:' || \"Value\") FROM \"QuillcaseSettings\" WHERE \"Name\" = '" +
+                             serverschema::lastRestoreSetting + "'");
                 pg::exec(connection, "COMMIT");
             } catch (...) {
                 rollbackQuietly(connection);

@@ -56,7 +56,7 @@ class ServerStoreMaker
 {
 public:
     static constexpr bool needsServer = true;
-    static constexpr bool keepsNotes = false; // the ward server keeps no course record yet
+    static constexpr bool keepsNotes = true;
     std::unique_ptr<PatientStoreInterface> make()
     {
         m_ward = std::make_unique<servertest::WardDatabase>();

@@ -74,12 +74,12 @@ public:
     pg::Connection superuser() const { return pg::connect(connectionString()); }
     pg::Connection as(const QString &role) const { return pg::connect(connectionString(role)); }
 
-    // Adds a doctor role unique to this process; returns its name.
-    QString addDoctor(const QString &displayName, bool administrator = false) const
+    // Adds a doctor role unique to this process, with a title when given; returns its name.
+    QString addDoctor(const QString &displayName, bool administrator = false, const QString &title = {}) const
     {
         const QString role = uniqueName("qcdoc");
         pg::Connection ward = superuser();
-        serversetup::addDoctor(ward.get(), role, displayName, administrator);
+        serversetup::addDoctor(ward.get(), role, displayName, administrator, title);
         return role;
     }
     std::unique_ptr<ServerStore> openAs(const QString &role) const

@@ -3,6 +3,7 @@
 #include "TestServer.h"
 
 #include "store/ColumnTable.h"
+#include "store/CourseTypes.h"
 #include "store/file/BackupCheck.h"
 #include "store/file/PatientStore.h"
 #include "store/file/Restore.h"
@@ -244,6 +245,78 @@ TEST_F(WardBackupTest, RestoreMakesTheWardTheBackupAndKeepsTheTrail)
     EXPECT_EQ(contentOf(*fresh), expected);
     EXPECT_EQ(fresh->history(4), PatientStore::open(copy)->history(4));
     EXPECT_FALSE(fresh->history(4).empty());
+}
+
+TEST_F(WardBackupTest, TheCourseRecordComesBackWithARestore)
+{
+    fileImportedIntoTheWard();
+    auto doctor = open(m_doctor);
+    auto admin = open(m_admin);
+    course::CourseNote draft;
+    draft.recordId = 4;
+    draft.kind = course::kDaily;
+    draft.recordedAt = QDateTime(QDate(2026, 12, 3), QTime(9, 0));
+    draft.body = QStringLiteral("已签名的");
+    const course::CourseNote signedNote = doctor->signNote(doctor->saveNote(draft).id, 1);
+    draft.body = QStringLiteral("未签名的");
+    const course::CourseNote unsignedNote = doctor->saveNote(draft);
+    doctor->setCondition(4, QStringLiteral("病重"));
+    doctor->setPrintMark(4, {signedNote.id, 0, 50.25, true});
+    const QString xml = m_dir.filePath(QStringLiteral("notes.xml"));
+    const QString copy = m_dir.filePath(QStringLiteral("notes.dat"));
+    admin->backup(xml);
+    admin->backup(copy);
+    const std::vector<course::CourseNote> notes = admin->loadNotes(4);
+    const std::vector<course::ConditionChange> conditions = admin->conditionChanges(4);
+    ASSERT_EQ(notes.size(), 2u);
+
+    // The ward moves on: a correction after signing, a deletion, a new note, a new level and mark.
+    const auto moveOn = [&] {
+        const qint64 record = *doctor->findBed(QStringLiteral("2"));
+        std::vector<course::CourseNote> now = doctor->loadNotes(record);
+        course::CourseNote corrected = now[0];
+        corrected.body = QStringLiteral("签名后改的");
+        doctor->saveNote(corrected);
+        doctor->deleteNote(now[1].id, now[1].version);
+        draft.recordId = record;
+        draft.body = QStringLiteral("备份之后写的");
+        const course::CourseNote later = doctor->saveNote(draft);
+        doctor->setCondition(record, QStringLiteral("病危"));
+        doctor->setPrintMark(record, {later.id, 1, 10.0, true});
+        return later.id;
+    };
+    const qint64 later = moveOn();
+    admin->restore(backupcheck::check(copy, {storedb::defaultKey()}), m_data,
+                   QDateTime(QDate(2025, 2, 1), QTime(1, 0)));
+    EXPECT_EQ(admin->loadNotes(4), notes);
+    EXPECT_EQ(admin->conditionChanges(4), conditions);
+    EXPECT_EQ(admin->printMark(4), (course::PrintMark{signedNote.id, 0, 50.25, true}));
+    // The restore's changes of the notes are in the trail under the administrator; a new note
+    // takes no id given before.
+    const std::vector<TrailEntry> trail = admin->history(4);
+    EXPECT_TRUE(std::any_of(trail.begin(), trail.end(), [&](const TrailEntry &entry) {
+        return entry.columnName == course::noteTrailColumn(later, QStringLiteral("Deleted")) &&
+               entry.operatorName == m_admin;
+    }));
+    draft.recordId = 4;
+    EXPECT_GT(doctor->saveNote(draft).id, later);
+
+    // An XML backup holds no record ids: the notes come with their records' new ids.
+    moveOn();
+    admin->restore(backupcheck::check(xml, {storedb::defaultKey()}), m_data,
+                   QDateTime(QDate(2025, 2, 1), QTime(2, 0)));
+    const qint64 record = *admin->findBed(QStringLiteral("2"));
+    std::vector<course::CourseNote> restored = admin->loadNotes(record);
+    ASSERT_EQ(restored.size(), notes.size());
+    for (size_t i = 0; i < notes.size(); ++i) {
+        course::CourseNote expected = notes[i];
+        expected.id = restored[i].id;
+        expected.recordId = record;
+        EXPECT_EQ(restored[i], expected) << i;
+    }
+    EXPECT_EQ(admin->conditionChanges(record).size(), conditions.size());
+    EXPECT_EQ(admin->printMark(record), (course::PrintMark{restored[0].id, 0, 50.25, true}));
+    EXPECT_EQ(unsignedNote.body, restored[1].body);
 }
 
 TEST_F(WardBackupTest, RestoreByADoctorOrAFailedOneChangesNothing)

@@ -2,9 +2,11 @@
 #include "TestServer.h"
 
 #include "store/ColumnTable.h"
+#include "store/CourseTypes.h"
 #include "store/file/PatientStore.h"
 #include "store/file/SqlCipher.h"
 #include "store/ward/WardImport.h"
+#include "store/ward/WardStore.h"
 #include "text/Error.h"
 
 #include <QTemporaryDir>
@@ -148,23 +150,67 @@ TEST_F(WardImportTest, ANulCharacterInAFieldIsRefusedNotCutShort)
               QStringLiteral("0"));
 }
 
-TEST_F(WardImportTest, AFileWithACourseRecordIsNotImportedWhileTheServerCannotKeepIt)
+TEST_F(WardImportTest, TheCourseRecordArrivesWithItsIdsAndSignaturesAndGoesBackIntoABackup)
 {
+    qint64 id = 0;
+    qint64 deleted = 0;
     {
         auto file = PatientStore::open(m_file);
-        const qint64 id = file->insertRecord({{column("Bed"), QStringLiteral("6")}});
+        file->setDisplayName(QStringLiteral("本机医生"));
+        id = file->insertRecord({{column("Bed"), QStringLiteral("6")}});
+        course::CourseNote note;
+        note.recordId = id;
+        note.kind = course::kRounds;
+        note.title = QStringLiteral("主治医师首次查房记录");
+        note.recordedAt = QDateTime(QDate(2026, 11, 30), QTime(9, 15));
+        note.body = QStringLiteral("'); DROP TABLE \"CourseNotes\"; -- {\\rtf1}\t");
+        const course::CourseNote first = file->saveNote(note);
+        file->signNote(first.id, first.version);
+        note.kind = course::kDaily;
+        note.title.clear();
+        note.body = QStringLiteral("未签名的");
+        file->saveNote(note);
+        const course::CourseNote gone = file->saveNote(note);
+        file->deleteNote(gone.id, gone.version);
+        deleted = gone.id;
         file->setCondition(id, QStringLiteral("病重"));
+        file->setCondition(id, QStringLiteral("病危"));
+        file->setPrintMark(id, {first.id, 1, 123.5, true});
     }
+    auto file = PatientStore::open(m_file);
+
     WardDatabase ward;
-    pg::Connection raw = ward.superuser();
-    try {
-        wardimport::importFile(raw.get(), m_file);
-        ADD_FAILURE() << "import accepted";
-    } catch (const Error &error) {
-        EXPECT_TRUE(error.message().contains(QStringLiteral("病程记录"))) << error.message().toStdString();
-    }
-    EXPECT_EQ(pg::text(pg::exec(raw.get(), "SELECT count(*) FROM \"PatientsData\"").get(), 0, 0),
-              QStringLiteral("0"));
+    const wardimport::Counts counts = wardimport::importFile(ward.superuser().get(), m_file);
+    EXPECT_EQ(counts.notes, 2);
+    EXPECT_EQ(counts.conditionChanges, 2);
+    EXPECT_EQ(counts.printMarks, 1);
+    auto server = ward.openAs(ward.addDoctor(QStringLiteral("钱医生")));
+    ASSERT_EQ(server->loadNotes(id).size(), 2u);
+    EXPECT_EQ(server->loadNotes(id), file->loadNotes(id));
+    EXPECT_TRUE(server->loadNotes(id)[0].signedBy.startsWith(QStringLiteral("本机医生")));
+    EXPECT_EQ(server->conditionChanges(id), file->conditionChanges(id));
+    EXPECT_EQ(server->printMark(id), file->printMark(id));
+    EXPECT_EQ(server->history(id), file->history(id)); // the notes' trail came once, with the records'
+
+    // A new note never takes the id the trail gives a deleted one.
+    course::CourseNote later;
+    later.recordId = id;
+    later.kind = course::kDaily;
+    later.recordedAt = QDateTime(QDate(2026, 12, 1), QTime(8, 0));
+    later.body = QStringLiteral("服务器上写的");
+    EXPECT_GT(server->saveNote(later).id, deleted);
+
+    // The ward's backup is a desktop database with the same course record.
+    auto wardStore = WardStore::open(ward.connectionString(), storeColumnList());
+    const QString copy = m_dir.filePath(QStringLiteral("ward.dat"));
+    wardStore->backup(copy);
+    auto restored = PatientStore::open(copy);
+    EXPECT_EQ(restored->loadNotes(id), server->loadNotes(id));
+    EXPECT_EQ(restored->conditionChanges(id), server->conditionChanges(id));
+    EXPECT_EQ(restored->printMark(id), server->printMark(id));
+    restored->setDisplayName(QStringLiteral("本机医生"));
+    later.body = QStringLiteral("备份里再写的");
+    EXPECT_GT(restored->saveNote(later).id, server->loadNotes(id).back().id);
 }
 
 } // namespace

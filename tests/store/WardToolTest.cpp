@@ -45,6 +45,29 @@ TEST(WardTool, InitAddDoctorAndImportFromTheCommandLine)
     const ToolRun doctor = ward({QStringLiteral("add-doctor"), connection, role, QStringLiteral("孙医生")});
     EXPECT_EQ(doctor.exitCode, 0) << doctor.err.toStdString();
     EXPECT_TRUE(doctor.out.contains(QStringLiteral("孙医生")));
+    // A title is recorded for countersigning; adding the doctor again without one keeps it, and
+    // a title not among the four is refused.
+    const auto titleOf = [&] {
+        pg::Connection db = pg::connect(connection);
+        return pg::text(
+            pg::exec(db.get(), "SELECT coalesce(\"Title\", '') FROM \"QuillcaseDoctors\" WHERE \"Role\" = $1",
+                     {role.toUtf8()})
+                .get(),
+            0, 0);
+    };
+    const ToolRun titled = ward({QStringLiteral("add-doctor"), QStringLiteral("--title"),
+                                 QStringLiteral("主治医师"), connection, role, QStringLiteral("孙医生")});
+    EXPECT_EQ(titled.exitCode, 0) << titled.err.toStdString();
+    EXPECT_TRUE(titled.out.contains(QStringLiteral("主治医师"))) << titled.out.toStdString();
+    EXPECT_EQ(ward({QStringLiteral("add-doctor"), connection, role, QStringLiteral("孙医生")}).exitCode, 0);
+    EXPECT_EQ(titleOf(), QStringLiteral("主治医师"));
+    const ToolRun unknown =
+        ward({QStringLiteral("add-doctor"), QStringLiteral("--admin"), QStringLiteral("--title"),
+              QStringLiteral("院长"), connection, role, QStringLiteral("孙医生")});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("职称“院长”不在可选的职称")))
+        << unknown.err.toStdString();
+    EXPECT_EQ(titleOf(), QStringLiteral("主治医师"));
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Quillcase.dat"));
@@ -66,7 +89,8 @@ TEST(WardTool, InitAddDoctorAndImportFromTheCommandLine)
 
     EXPECT_EQ(ward({}).exitCode, 2);
     EXPECT_EQ(ward({QStringLiteral("init")}).exitCode, 2);
-    const ToolRun unreachable = ward({QStringLiteral("init"), QStringLiteral("host=127.0.0.1 port=1 dbname=x")});
+    const ToolRun unreachable =
+        ward({QStringLiteral("init"), QStringLiteral("host=127.0.0.1 port=1 dbname=x")});
     EXPECT_EQ(unreachable.exitCode, 1);
     EXPECT_TRUE(unreachable.err.startsWith(QStringLiteral("无法连接病区服务器……")));
 
