@@ -156,6 +156,23 @@ QString withPhrase(const QString &memo, const QString &phraseLine)
     return memo + QLatin1Char('\n') + line;
 }
 
+LeavingRecordTexts leavingRecordDraft(const QString &kind, const QHash<QString, QString> &fields,
+                                      const QDateTime &now)
+{
+    LeavingRecordTexts texts;
+    texts.kind = kind;
+    texts.admissionDate = text::trim(fields.value(QStringLiteral("DoA")));
+    texts.moment = course::toMinute(now);
+    texts.stayDays = stayDaysText(admissionMoment(texts.admissionDate), texts.moment);
+    const QString diagnosis =
+        text::splitLines(fields.value(QStringLiteral("diagnosis"))).join(QLatin1Char('\n'));
+    texts.sections.insert(QStringLiteral("入院情况"), admissionSituation(fields));
+    texts.sections.insert(QStringLiteral("入院诊断"), diagnosis);
+    texts.sections.insert(kind == course::kDeath ? QStringLiteral("死亡诊断") : QStringLiteral("出院诊断"),
+                          diagnosis);
+    return texts;
+}
+
 QList<NoteSection> leavingNoteSections(const LeavingRecordTexts &texts)
 {
     QList<NoteSection> sections{

@@ -71,6 +71,12 @@ struct LeavingRecordTexts
     QDateTime signedAt;
 };
 
+// The document as far as the record knows it, before the doctor writes: the admission date,
+// the moment (now, to the minute), the length of stay, 入院情况 (admissionSituation), 入院诊断
+// and 出院诊断 or 死亡诊断 (the admission diagnosis, its lines ending with LF).
+LeavingRecordTexts leavingRecordDraft(const QString &kind, const QHash<QString, QString> &fields,
+                                      const QDateTime &now);
+
 // The sections kept in the note's body: the three date lines, then the doctor's sections.
 QList<NoteSection> leavingNoteSections(const LeavingRecordTexts &texts);
 
