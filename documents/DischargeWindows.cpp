@@ -24,7 +24,7 @@ void DischargeWindows::open(const QString &kind)
     window(kind)->showForCurrentRecord();
 }
 
-void openDischargeWindow(const QString &kind, QObject *mainWindow)
+void documents::openDischargeWindow(const QString &kind, QObject *mainWindow)
 {
     if (!mainWindow)
         return;

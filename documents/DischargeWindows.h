@@ -33,4 +33,6 @@ private:
 // current record of the main window that holds the DischargeWindows; nothing without one.
 // The tools menu's items and the course record's "新建" of those kinds come here. Throws Error
 // as the window does.
+namespace documents {
 void openDischargeWindow(const QString &kind, QObject *mainWindow);
+} // namespace documents

@@ -191,13 +191,21 @@ void TFormDischarge::fillFromPhraseFile()
     else
         fromFile << QStringLiteral("出院情况") << QStringLiteral("出院医嘱");
     const QString path = PhraseLibrary::pathOf(phraseFileName());
+    const QString leftEmpty = fromFile.join(QStringLiteral("、")) + QStringLiteral("留空。");
     if (!QFileInfo(path).isFile()) {
         Dialogs::current().information(QStringLiteral("未找到常用语文件 ") + phraseFileName() +
-                                       QStringLiteral("，") + fromFile.join(QStringLiteral("、")) +
-                                       QStringLiteral("留空。"));
+                                       QStringLiteral("，") + leftEmpty);
         return;
     }
-    const QStringList lines = PhraseLibrary::lines(phraseFileName());
+    // A file that cannot be read leaves its sections empty like a missing one; the window
+    // still opens with what the record gives.
+    QStringList lines;
+    try {
+        lines = PhraseLibrary::lines(phraseFileName());
+    } catch (const Error &error) {
+        Dialogs::current().information(error.message() + QStringLiteral("\n") + leftEmpty);
+        return;
+    }
     QStringList missing;
     for (const QString &section : fromFile) {
         if (phrases::sectionHeaderIndex(lines, section) >= lines.size())

@@ -165,7 +165,7 @@ TEST(DischargeRecord, NoteBodyRoundTripsAnyText)
         q("{\\rtf1\\ansi \\par \\b 粗体}\\\\"),
         q("反斜杠结尾\\"),
         q("\\r 不是回车，\\0 不是空字符"),
-        QString::fromUtf8("控制字符\x01\x07\t\x1b[0m", 18) + QChar(0) + q("空字符后") + QChar('\r') +
+        QString::fromUtf8("控制字符\x01\x07\t\x1b[0m") + QChar(0) + q("空字符后") + QChar('\r') +
             q("孤立回车\r\nCRLF"),
         q("'; DROP TABLE CourseNotes; --"),
     };

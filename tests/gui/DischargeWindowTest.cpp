@@ -258,3 +258,26 @@ TEST_F(DischargeWindowTest, ArchivedRecordShowsReadOnlyAndStoresNothing)
     EXPECT_TRUE(windows->form7()->isVisible()); // still shown and printed
     EXPECT_TRUE(notes().empty());
 }
+
+TEST_F(DischargeWindowTest, WithoutARecordNothingOpens)
+{
+    start();
+    form1()->menuItem("Death1")->trigger();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains("没有当前病历"));
+    auto *holder = form1()->findChild<DischargeWindows *>();
+    ASSERT_TRUE(holder);
+    EXPECT_FALSE(holder->window(course::kDeath)->isVisible());
+}
+
+TEST_F(DischargeWindowTest, OpenedByKindAsTheCourseRecordsNewDoes)
+{
+    startWithPatient();
+    documents::openDischargeWindow(course::kDeath, form1());
+    TFormDischarge *death = form1()->findChild<DischargeWindows *>()->window(course::kDeath);
+    ASSERT_TRUE(death->isVisible());
+    EXPECT_EQ(death->kind(), course::kDeath);
+    EXPECT_FALSE(form1()->isEnabled()); // over the main window, like the other windows
+    death->close();
+    EXPECT_TRUE(form1()->isEnabled());
+}
