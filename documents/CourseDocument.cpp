@@ -1,6 +1,8 @@
 #include "documents/CourseDocument.h"
 
 #include "documents/CourseTitles.h"
+#include "documents/DischargeRecord.h"
+#include "documents/NoteSections.h"
 #include "text/PhraseFile.h"
 
 namespace documents {
@@ -14,6 +16,18 @@ QStringList paragraphs(const QString &memo)
     while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+// A note's body as printed: a discharge or death record kept as sections prints them under
+// their headings; any other body (and such a record written as plain text) line by line.
+QStringList bodyLines(const course::CourseNote &note)
+{
+    if (note.kind == course::kDischarge || note.kind == course::kDeath) {
+        const QList<NoteSection> sections = sectionsFromBody(note.body);
+        if (!sections.isEmpty())
+            return leavingSectionLines(note.kind, sections);
+    }
+    return paragraphs(note.body);
 }
 
 } // namespace
@@ -44,7 +58,7 @@ std::vector<CourseBlock> courseBlocks(const FirstCourseTexts &first, const QStri
         CourseBlock block;
         block.noteId = note.id;
         block.newPage = kindStartsNewPage(note.kind);
-        block.lines << noteHeading(note) << paragraphs(note.body) << signatureLines(note);
+        block.lines << noteHeading(note) << bodyLines(note) << signatureLines(note);
         blocks.push_back(block);
     }
     return blocks;

@@ -1,6 +1,7 @@
-#include "documents/AdmissionRecord.h"
 #include "documents/DocumentCommands.h"
+#include "documents/AdmissionRecord.h"
 #include "documents/ReportFileName.h"
+#include "store/CourseTypes.h"
 
 #include <QLabel>
 #include <QSet>
@@ -26,6 +27,8 @@ TEST(DocumentCommands, EachDocumentHasItsMenuItemShortcutAndTitle)
         const char *title;
     } expected[] = {
         {"Generate1", "病历生成 （&Generate）", QKeySequence("Ctrl+G"), "入院记录"},
+        {"Discharge1", "出院记录…", QKeySequence(), "出院记录"},
+        {"Death1", "死亡记录…", QKeySequence(), "死亡记录"},
     };
     const auto commands = documentCommands();
     ASSERT_EQ(commands.size(), std::size(expected));
@@ -61,6 +64,22 @@ TEST(DocumentCommands, AdmissionRecordComposesFromFieldsAndLabelCaptions)
     EXPECT_EQ(captions, (QHash<QString, QString>{{"Label9", q("主  诉：")}})); // missing labels are left out
     EXPECT_EQ(documentCommands().front().compose(fields),
               admissionEditorText(admissionRecordLines(fields.texts, captions)));
+}
+
+TEST(DocumentCommands, DischargeAndDeathOpenTheirWindowsAndDraftFromTheRecord)
+{
+    const auto commands = documentCommands();
+    ASSERT_EQ(commands.size(), 3u);
+    EXPECT_TRUE(commands[0].window.isEmpty());
+    EXPECT_EQ(commands[1].window, course::kDischarge);
+    EXPECT_EQ(commands[2].window, course::kDeath);
+    const RecordFields fields{
+        {{"DoA", ""}, {"complaint", q("胸痛2小时。")}, {"diagnosis", q("急性心肌梗死")}}, nullptr};
+    const QStringList death = commands[2].compose(fields).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(death[0].trimmed(), q("死亡记录"));
+    EXPECT_TRUE(death.contains(q("住院天数：—")));
+    EXPECT_TRUE(death.contains(q("    主诉：胸痛2小时。")));
+    EXPECT_EQ(death.count(q("    急性心肌梗死")), 2); // 入院诊断 and 死亡诊断
 }
 
 TEST(DocumentCommands, PdfNameWithoutNumberAndNameIsTheTitle)

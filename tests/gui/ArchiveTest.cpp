@@ -36,9 +36,10 @@ TEST_F(ArchiveTest, ToolsMenuOffersTheNewItemsAfterTheOldOnes)
         names << action->objectName();
         captions << action->text();
     }
-    EXPECT_EQ(names, (QStringList{"Generate1", "N2", "Options1", "Signature1", "History1", "Archive1",
-                                  "Unarchive1", "Passphrase1"}));
-    EXPECT_EQ(captions.mid(3),
+    EXPECT_EQ(names, (QStringList{"Generate1", "Discharge1", "Death1", "N2", "Options1", "Signature1", "History1",
+                                  "Archive1", "Unarchive1", "Passphrase1"}));
+    EXPECT_EQ(captions.mid(1, 2), (QStringList{"出院记录…", "死亡记录…"}));
+    EXPECT_EQ(captions.mid(5),
               (QStringList{"医师签名…", "修改痕迹…", "归档…", "取消归档…", "设置数据库口令…"}));
 }
 

@@ -111,3 +111,29 @@ TEST(StarterLibrary, EveryDifferentialNameHasASection)
             EXPECT_FALSE(line.contains("<section.")) << name.toStdString();
     }
 }
+
+TEST(StarterLibrary, DischargeAndDeathFilesStartTheirWindowsSections)
+{
+    const struct
+    {
+        const char *file;
+        QStringList filled; // sections the window is prefilled from, with text
+        QStringList present;
+    } files[] = {
+        {"discharge.txt", {"诊疗经过", "出院情况", "出院医嘱"}, {}},
+        {"death.txt", {"诊疗经过"}, {"死亡原因"}},
+    };
+    for (const auto &f : files) {
+        const QByteArray bytes = bytesOf(f.file);
+        ASSERT_FALSE(bytes.isEmpty()) << f.file;
+        EXPECT_TRUE(isStrictGbk(bytes)) << f.file;
+        EXPECT_TRUE(hasOnlyCrLf(bytes) && bytes.endsWith("\r\n")) << f.file;
+        const QStringList lines = linesOf(f.file);
+        for (const QString &name : f.filled)
+            EXPECT_GE(phrases::sectionBody(lines, name).size(), 1) << f.file << " " << name.toStdString();
+        for (const QString &name : f.present)
+            EXPECT_LT(phrases::sectionHeaderIndex(lines, name), lines.size())
+                << f.file << " " << name.toStdString();
+    }
+    EXPECT_TRUE(phrases::sectionText(linesOf("discharge.txt"), "出院医嘱").contains("门诊随诊"));
+}
