@@ -8,7 +8,9 @@ namespace {
 
 QString admissionRecord(const RecordFields &fields)
 {
-    return admissionEditorText(admissionRecordLines(fields.texts, fields.captions(admissionLabelNames())));
+    return admissionEditorText(signedAdmissionLines(
+        admissionRecordLines(fields.texts, fields.captions(admissionLabelNames())), fields.admissionSigner,
+        fields.admissionSignedAt));
 }
 
 } // namespace
