@@ -37,7 +37,8 @@ void printAndKeepMark(RecordSession &session, const CourseReport &report, QWidge
                                                      session.value(QStringLiteral("Name")), courseTitle);
     const PrintMark end = preview(report, parent, saveDialog, pdfName);
     // The preview cannot tell a print from a look: the doctor, who has the sheets in hand, says.
-    if (end.valid && Dialogs::current().confirm(QStringLiteral("病程记录已经打印出来了吗？下次续打将从这次打印结束的位置接着打印。")))
+    if (end.valid && Dialogs::current().confirm(QStringLiteral(
+                         "病程记录已经打印出来了吗？下次续打将从这次打印结束的位置接着打印。")))
         session.store()->setPrintMark(recordId, end);
 }
 
@@ -67,7 +68,8 @@ CourseReport::Header currentHeader(RecordSession &session)
     return header;
 }
 
-PrintMark preview(const CourseReport &report, QWidget *parent, SaveFileDialog *saveDialog, const QString &pdfName)
+PrintMark preview(const CourseReport &report, QWidget *parent, SaveFileDialog *saveDialog,
+                  const QString &pdfName)
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintPreviewDialog dialog(&printer, parent);

@@ -18,7 +18,8 @@ CourseReport::Header currentHeader(RecordSession &session);
 
 // The preview of a report; "导出 PDF…" in its tool bar writes it whole and owner-only. Gives
 // the mark where the laid-out print ends (invalid when nothing was laid out).
-PrintMark preview(const CourseReport &report, QWidget *parent, SaveFileDialog *saveDialog, const QString &pdfName);
+PrintMark preview(const CourseReport &report, QWidget *parent, SaveFileDialog *saveDialog,
+                  const QString &pdfName);
 
 // 打印病程: the whole course record. 续打: the notes after the stored mark only (the whole
 // record when none is stored). After the preview the doctor says whether the sheets came

@@ -76,6 +76,8 @@ void CourseTab::build()
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("ListCourse"));
     m_list->setGeometry(8, 34, 470, 200);
+    // Every entry is one line: the list lays out a long stay's notes without measuring each.
+    m_list->setUniformItemSizes(true);
 
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("ComboCourseKind"));
@@ -130,7 +132,8 @@ void CourseTab::connectControls()
         {m_continue, &CourseTab::ButtonCourseContinueClick},
     };
     for (const auto &[button, handler] : clicks)
-        connect(button, &QPushButton::clicked, this, [this, handler] { runHandler([&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runHandler([&] { (this->*handler)(); }); });
     connect(m_condition, &QComboBox::activated, this, [this] {
         if (!runHandler([this] { ComboConditionChange(); }))
             fillCondition();
@@ -151,9 +154,8 @@ void CourseTab::connectControls()
 void CourseTab::setTemplateEditor(TemplateEditor *editor)
 {
     m_templateEditor = editor;
-    connect(editor, &TemplateEditor::phraseChosen, this, [this](const QString &line) {
-        runHandler([&] { phraseChosen(line); });
-    });
+    connect(editor, &TemplateEditor::phraseChosen, this,
+            [this](const QString &line) { runHandler([&] { phraseChosen(line); }); });
 }
 
 bool CourseTab::archived() const
@@ -215,8 +217,9 @@ void CourseTab::fillList()
     m_list->clear();
     QStringList entries;
     entries.reserve(qsizetype(m_listed.size()) + 1);
-    entries << documents::firstCourseListEntry(m_session->value(QStringLiteral("tmp18")),
-                                               documents::documentSignature(m_notes, course::kFirstCourseSignature));
+    entries << documents::firstCourseListEntry(
+        m_session->value(QStringLiteral("tmp18")),
+        documents::documentSignature(m_notes, course::kFirstCourseSignature));
     for (const course::CourseNote &note : m_listed)
         entries << documents::courseListEntry(note);
     m_list->addItems(entries);
@@ -336,7 +339,8 @@ void CourseTab::kindChosen()
     }
     // A new note nobody typed in yet takes the skeleton of the kind now chosen.
     if (m_note.id == 0 && !m_dirty) {
-        const QString skeletonPath = QDir(text::shared().dataFolder()).filePath(documents::courseSkeletonFileName());
+        const QString skeletonPath =
+            QDir(text::shared().dataFolder()).filePath(documents::courseSkeletonFileName());
         const documents::CourseSkeleton skeleton = documents::courseSkeleton(skeletonPath, kind);
         m_note.kind = kind;
         m_note.title = documents::defaultTitle(kind);
@@ -429,7 +433,8 @@ void CourseTab::ButtonCourseNewClick()
     note.title = documents::defaultTitle(kind);
     note.recordedAt = course::toMinute(text::currentDateTime());
     note.writer = operatorName();
-    const QString skeletonPath = QDir(text::shared().dataFolder()).filePath(documents::courseSkeletonFileName());
+    const QString skeletonPath =
+        QDir(text::shared().dataFolder()).filePath(documents::courseSkeletonFileName());
     const documents::CourseSkeleton skeleton = documents::courseSkeleton(skeletonPath, kind);
     note.body = skeleton.body;
     m_filling = true;

@@ -90,7 +90,7 @@ private:
     QPushButton *m_continue = nullptr;
 
     qint64 m_recordId = -1;
-    std::vector<course::CourseNote> m_notes; // every note the store keeps for the record
+    std::vector<course::CourseNote> m_notes;  // every note the store keeps for the record
     std::vector<course::CourseNote> m_listed; // the listed ones, in list order after the first entry
     course::CourseNote m_note;                // the note in the editor
     bool m_hasNote = false;                   // whether the editor holds a note

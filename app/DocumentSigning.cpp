@@ -33,9 +33,9 @@ void sign(RecordSession &session, const QString &kind, const std::function<QStri
         throw Error(kind + QStringLiteral("：") + refusal);
     const course::CourseNote saved = store.saveNote(note);
     const course::CourseNote signedNote = store.signNote(saved.id, saved.version);
-    Dialogs::current().information(QStringLiteral("%1已签名：%2　%3")
-                                       .arg(kind, signedNote.signedBy,
-                                            documents::courseDateTimeText(signedNote.signedAt)));
+    Dialogs::current().information(
+        QStringLiteral("%1已签名：%2　%3")
+            .arg(kind, signedNote.signedBy, documents::courseDateTimeText(signedNote.signedAt)));
 }
 
 } // namespace

@@ -23,7 +23,9 @@ CourseSkeleton courseSkeleton(const QString &path, const QString &kind)
     try {
         lines = text::readPhraseLines(path);
     } catch (const Error &error) {
-        return {{}, QStringLiteral("病程记录模板文件读不出来（%1），新病程记录从空白开始。").arg(error.message())};
+        return {
+            {},
+            QStringLiteral("病程记录模板文件读不出来（%1），新病程记录从空白开始。").arg(error.message())};
     }
     if (phrases::sectionHeaderIndex(lines, kind) >= lines.size())
         return {{}, QStringLiteral("病程记录模板文件中没有“%1”一节，新病程记录从空白开始。").arg(kind)};

@@ -1,5 +1,5 @@
-#include "AppFixture.h"
 #include "app/CourseTab.h"
+#include "AppFixture.h"
 #include "documents/TForm7.h"
 #include "store/CourseTypes.h"
 
@@ -7,9 +7,9 @@
 #include <QDateTimeEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QPrintPreviewDialog>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -53,9 +53,12 @@ protected:
     }
 };
 
-const std::vector<QHash<QString, QString>> oneRecord{
-    {{"Bed", "3"}, {"Name", "张三"}, {"ID", "20261210"}, {"DoA", "2026-12-10 08:30:00"}, {"tmp18", "2026-12-10 10:00"},
-     {"Pripro1", "病例特点：咳嗽3天。"}}};
+const std::vector<QHash<QString, QString>> oneRecord{{{"Bed", "3"},
+                                                      {"Name", "张三"},
+                                                      {"ID", "20261210"},
+                                                      {"DoA", "2026-12-10 08:30:00"},
+                                                      {"tmp18", "2026-12-10 10:00"},
+                                                      {"Pripro1", "病例特点：咳嗽3天。"}}};
 
 } // namespace
 
@@ -67,11 +70,13 @@ TEST_F(CourseTabTest, SixthTabHoldsTheNamedControlsAfterTheFiveOthers)
     EXPECT_EQ(pages->tabText(5), "病程记录");
     EXPECT_EQ(pages->widget(5)->objectName(), "TabSheetCourse");
     EXPECT_EQ(pages->widget(5), form1()->courseTab());
-    for (const char *name : {"ComboCondition", "ListCourse", "ComboCourseKind", "DateTimeCourse", "MemoCourse"})
+    for (const char *name :
+         {"ComboCondition", "ListCourse", "ComboCourseKind", "DateTimeCourse", "MemoCourse"})
         EXPECT_NE(find<QWidget>(name), nullptr) << name;
     const std::pair<const char *, const char *> buttons[] = {
-        {"ButtonCourseNew", "新建"},      {"ButtonCourseSave", "保存"},          {"ButtonCourseSign", "签名"},
-        {"ButtonCourseDelete", "删除"},   {"ButtonCourseCountersign", "审签"}, {"ButtonCoursePrint", "打印病程"},
+        {"ButtonCourseNew", "新建"},         {"ButtonCourseSave", "保存"},
+        {"ButtonCourseSign", "签名"},        {"ButtonCourseDelete", "删除"},
+        {"ButtonCourseCountersign", "审签"}, {"ButtonCoursePrint", "打印病程"},
         {"ButtonCourseContinue", "续打"}};
     for (const auto &[name, caption] : buttons) {
         ASSERT_NE(button(name), nullptr) << name;
@@ -94,7 +99,8 @@ TEST_F(CourseTabTest, NewSaveSignAndDeleteThroughTheButtons)
     startOn(oneRecord);
     button("ButtonCourseNew")->click();
     // The daily note starts from its skeleton in course.txt.
-    EXPECT_TRUE(memo()->toPlainText().startsWith("患者今日一般情况可")) << memo()->toPlainText().toStdString();
+    EXPECT_TRUE(memo()->toPlainText().startsWith("患者今日一般情况可"))
+        << memo()->toPlainText().toStdString();
     EXPECT_EQ(find<QDateTimeEdit>("DateTimeCourse")->dateTime(), QDateTime(morning.date(), QTime(9, 15)));
     typeNote("加用'; DROP TABLE CourseNotes;--");
     EXPECT_TRUE(form1()->courseTab()->hasPendingEdits());
@@ -112,7 +118,8 @@ TEST_F(CourseTabTest, NewSaveSignAndDeleteThroughTheButtons)
     button("ButtonCourseSign")->click();
     ASSERT_TRUE(notes()[0].isSigned());
     EXPECT_EQ(notes()[0].signedBy, session()->store()->operatorName());
-    EXPECT_TRUE(entries()[1].endsWith(session()->store()->operatorName() + "  已签名")) << entries()[1].toStdString();
+    EXPECT_TRUE(entries()[1].endsWith(session()->store()->operatorName() + "  已签名"))
+        << entries()[1].toStdString();
     // A correction after signing is kept and shown.
     typeNote("。");
     button("ButtonCourseSave")->click();
@@ -286,12 +293,14 @@ TEST_F(CourseTabTest, SignedAdmissionRecordShowsItsSignerWhereItIsPrinted)
 
     form1()->menuItem("Generate1")->trigger();
     const QString signedText = windows->form7()->richEdit1()->toPlainText();
-    EXPECT_TRUE(signedText.contains("签名：" + signer + "　" + notes()[0].signedAt.toString("yyyy-MM-dd HH:mm")))
+    EXPECT_TRUE(
+        signedText.contains("签名：" + signer + "　" + notes()[0].signedAt.toString("yyyy-MM-dd HH:mm")))
         << signedText.toStdString();
     windows->form7()->close();
 
     form1()->menuItem("SignFirstCourse1")->trigger();
-    EXPECT_TRUE(list()->item(0)->text().endsWith(signer + "  已签名")) << list()->item(0)->text().toStdString();
+    EXPECT_TRUE(list()->item(0)->text().endsWith(signer + "  已签名"))
+        << list()->item(0)->text().toStdString();
 }
 
 TEST_F(CourseTabTest, PrintKeepsWhereItEndedAndContinuedPrintTakesOnlyNewNotes)
