@@ -1,10 +1,12 @@
 #include "app/CourseTab.h"
 #include "AppFixture.h"
 #include "documents/TForm7.h"
+#include "phrases/TemplateEditor.h"
 #include "store/CourseTypes.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -343,4 +345,26 @@ TEST_F(CourseTabTest, PrintKeepsWhereItEndedAndContinuedPrintTakesOnlyNewNotes)
     ASSERT_EQ(notes().size(), 2u);
     EXPECT_EQ(session()->store()->printMark(session()->currentRecordId()), mark);
     poll.stop();
+}
+
+TEST_F(CourseTabTest, NoteBodyTakesPhrasesOfItsKindAndTabLeavesIt)
+{
+    startOn(oneRecord);
+    button("ButtonCourseNew")->click();
+    find<QComboBox>("ComboCourseKind")->setCurrentText("抢救记录");
+    QTest::mouseDClick(memo()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(text::shared().phraseTarget, "MemoCourse");
+    EXPECT_EQ(find<QLineEdit>("Edit1")->text(), "course-rescue.txt");
+    EXPECT_EQ(find<QTabWidget>("PageControl1")->currentWidget()->objectName(), "TabSheet10");
+    const QString before = memo()->toPlainText();
+    emit form1()->templateEditor()->phraseChosen(QStringLiteral("  予心电监护、吸氧。 "));
+    EXPECT_EQ(memo()->toPlainText(), before + "予心电监护、吸氧。\n");
+    EXPECT_TRUE(form1()->courseTab()->hasPendingEdits());
+    // The record's own fields are left alone.
+    EXPECT_EQ(session()->state(), RecordSession::State::Browse);
+
+    memo()->setFocus();
+    QTest::keyClick(memo(), Qt::Key_Tab);
+    EXPECT_FALSE(memo()->hasFocus());
+    EXPECT_FALSE(memo()->toPlainText().contains('\t'));
 }
