@@ -1,5 +1,7 @@
 #include "app/TForm1.h"
+#include "app/CourseTab.h"
 #include "app/DatabaseAtStart.h"
+#include "app/DocumentSigning.h"
 #include "app/FieldFactory.h"
 #include "app/FirstCourseCommand.h"
 #include "app/HelpFile.h"
@@ -203,6 +205,8 @@ void TForm1::buildMenu()
     });
     item(tools, "Archive1", QStringLiteral("归档…"), QKeySequence(), &TForm1::Archive1Click);
     item(tools, "Unarchive1", QStringLiteral("取消归档…"), QKeySequence(), &TForm1::Unarchive1Click);
+    item(tools, "SignAdmission1", QStringLiteral("签名入院记录"), QKeySequence(), &TForm1::SignAdmission1Click);
+    item(tools, "SignFirstCourse1", QStringLiteral("签名首次病程"), QKeySequence(), &TForm1::SignFirstCourse1Click);
     // The database's own passphrase: the last item of the tools menu.
     item(tools, "Passphrase1", QStringLiteral("设置数据库口令…"), QKeySequence(), &TForm1::Passphrase1Click);
 
@@ -249,6 +253,8 @@ void TForm1::buildPages()
     m_pageControl2->addTab(tabsheets::firstCourse(fields, m_session.get()), QStringLiteral("首次病程"));
     auto *pictures = new PictureTab;
     m_pageControl2->addTab(pictures, QStringLiteral("图片资料"));
+    m_courseTab = new CourseTab(m_session.get(), &m_saveDialog1);
+    m_pageControl2->addTab(m_courseTab, QStringLiteral("病程记录"));
 
     m_pageControl1 = new QTabWidget(surface);
     m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -282,6 +288,7 @@ void TForm1::buildPages()
     auto *templates = new TemplateEditorTab;
     m_pageControl1->addTab(templates, TemplateEditorTab::caption());
     m_templateEditor = new TemplateEditor(templates, this);
+    m_courseTab->setTemplateEditor(m_templateEditor);
 
     for (QTabWidget *pages : {m_pageControl1, m_pageControl2}) {
         for (int i = 0; i < pages->count(); ++i) {
@@ -518,6 +525,18 @@ void TForm1::Archive1Click()
 void TForm1::Unarchive1Click()
 {
     trailcommands::unarchive(*m_session, Dialogs::current());
+}
+
+void TForm1::SignAdmission1Click()
+{
+    documentsigning::signAdmission(this, *m_session);
+    m_courseTab->refresh();
+}
+
+void TForm1::SignFirstCourse1Click()
+{
+    documentsigning::signFirstCourse(*m_session);
+    m_courseTab->refresh();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class CourseTab;
 class PatientStore;
 class PatientStoreInterface;
 class QAction;
@@ -39,6 +40,7 @@ public:
     void fitInto(const QRect &available);
 
     TemplateEditor *templateEditor() const { return m_templateEditor; }
+    CourseTab *courseTab() const { return m_courseTab; }
 
     // What the commands that open other windows do; set when those windows exist.
     std::function<void(const documents::DocumentCommand &)> generate; // Generate1Click and the like
@@ -58,6 +60,8 @@ public:
     void Signature1Click();
     void Archive1Click();
     void Unarchive1Click();
+    void SignAdmission1Click();
+    void SignFirstCourse1Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -85,6 +89,7 @@ private:
     QTabWidget *m_pageControl1 = nullptr;
     QTabWidget *m_pageControl2 = nullptr;
     TemplateEditor *m_templateEditor = nullptr;
+    CourseTab *m_courseTab = nullptr;
     bool m_ending = false; // compaction ends the run without the close question
     QSize m_normalSize;    // the one size of the frame when not maximised
 };

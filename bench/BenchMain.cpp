@@ -8,6 +8,8 @@
 // once for the given seconds (60 by default).
 // quillcase-bench --search [N]: only the pinyin search, over a phrase file of 10 000 lines and the
 // list rows of N synthetic records (100 000 by default), without a database.
+// quillcase-bench --course: the course record of records with 300 notes each (see CourseBench.h).
+#include "bench/CourseBench.h"
 #include "bench/RestoreBench.h"
 #include "bench/SearchBench.h"
 #include "bench/ServerBench.h"
@@ -112,6 +114,9 @@ std::optional<double> clientExport(const QString &database, const QString &scrat
 
 int main(int argc, char **argv)
 {
+    // The course record's figures need widgets, and so an application of their own.
+    if (argc > 1 && QByteArray(argv[1]) == "--course")
+        return runCourseBench(argc, argv);
     QCoreApplication application(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--server") {
         const qint64 records = argc > 3 ? QByteArray(argv[3]).toLongLong() : 100000;

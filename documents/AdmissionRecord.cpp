@@ -1,4 +1,5 @@
 #include "documents/AdmissionRecord.h"
+#include "documents/CourseTitles.h"
 #include "text/PhraseFile.h"
 #include "text/TextRules.h"
 
@@ -200,6 +201,21 @@ QStringList admissionRecordLines(const QHash<QString, QString> &fields,
             lines << spaces(diagnosisIndent) + diagnosis;
     lines << spaces(signatureIndent) + QStringLiteral("签名：");
     lines << spaces(signatureIndent) + leftByWidth(c.field("DoR"), dateWidth);
+    return lines;
+}
+
+QStringList signedAdmissionLines(QStringList lines, const QString &signer, const QDateTime &signedAt)
+{
+    if (signer.isEmpty())
+        return lines;
+    const QString signatureLine = spaces(signatureIndent) + QStringLiteral("签名：");
+    for (qsizetype i = lines.size() - 1; i >= 0; --i)
+        if (lines[i] == signatureLine) {
+            lines[i] += signer;
+            if (signedAt.isValid())
+                lines[i] += QStringLiteral("　") + courseDateTimeText(signedAt);
+            break;
+        }
     return lines;
 }
 

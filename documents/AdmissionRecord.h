@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ QList<ExaminationDefault> examinationDefaults(const QString &pulse);
 // line breaks of fuzhu.
 QStringList admissionRecordLines(const QHash<QString, QString> &fields,
                                  const QHash<QString, QString> &captions = {});
+
+// The lines with the signer and the signing time on the "签名：" line ("签名：王建国　
+// 2026-12-13 09:02"); the lines unchanged when the signer is empty.
+QStringList signedAdmissionLines(QStringList lines, const QString &signer, const QDateTime &signedAt);
 
 // The text the document editor is filled with: one paragraph per entry, separated by
 // CR LF (the inner breaks of the auxiliary block included, as CR LF).

@@ -15,4 +15,16 @@ QString dateQuestion(const QDateTime &recordedAt, const QDateTime &admittedAt, c
     return {};
 }
 
+QDateTime admissionMoment(const QString &doa)
+{
+    const QString text = doa.trimmed();
+    for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-dd hh:mm", "yyyy-M-d h:mm:ss", "yyyy-M-d h:mm"}) {
+        const QDateTime moment = QDateTime::fromString(text, QString::fromLatin1(format));
+        if (moment.isValid())
+            return moment;
+    }
+    const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
 } // namespace documents

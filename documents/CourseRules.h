@@ -14,4 +14,8 @@ using course::signRefusal;
 // after now; empty when the date raises none. An invalid admission time asks nothing of it.
 QString dateQuestion(const QDateTime &recordedAt, const QDateTime &admittedAt, const QDateTime &now);
 
+// The admission time as the record's DoA column holds it ("2026-12-13 08:30:00", to the
+// minute, or the date alone); invalid for any other text, which then raises no question.
+QDateTime admissionMoment(const QString &doa);
+
 } // namespace documents

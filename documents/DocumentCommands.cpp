@@ -12,7 +12,9 @@ namespace {
 
 QString admissionRecord(const RecordFields &fields)
 {
-    return admissionEditorText(admissionRecordLines(fields.texts, fields.captions(admissionLabelNames())));
+    return admissionEditorText(signedAdmissionLines(
+        admissionRecordLines(fields.texts, fields.captions(admissionLabelNames())), fields.admissionSigner,
+        fields.admissionSignedAt));
 }
 
 // The discharge and death records as far as the record alone tells them.

@@ -1,4 +1,5 @@
 #include "documents/RecordFields.h"
+#include "documents/CourseList.h"
 #include "records/RecordSession.h"
 #include "store/ColumnTable.h"
 
@@ -28,7 +29,16 @@ QHash<QString, QString> currentFieldTexts(const RecordSession &session)
 
 RecordFields recordFields(const QWidget *mainWindow, const RecordSession &session)
 {
-    return RecordFields{currentFieldTexts(session), mainWindow};
+    RecordFields fields{currentFieldTexts(session), mainWindow};
+    if (session.store() && session.currentRecordId() != 0) {
+        const std::optional<course::CourseNote> signature =
+            documentSignature(session.store()->loadNotes(session.currentRecordId()), course::kAdmissionSignature);
+        if (signature) {
+            fields.admissionSigner = signature->signedBy;
+            fields.admissionSignedAt = signature->signedAt;
+        }
+    }
+    return fields;
 }
 
 } // namespace documents

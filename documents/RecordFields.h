@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ struct RecordFields
 {
     QHash<QString, QString> texts;
     const QWidget *mainWindow = nullptr;
+    // Who signed the admission record and when; empty while it is unsigned.
+    QString admissionSigner;
+    QDateTime admissionSignedAt;
 
     // The captions of the named labels of the main window, by objectName. A label that
     // cannot be found is left out, so the composition takes its usual caption.
@@ -25,7 +29,8 @@ struct RecordFields
 // column name.
 QHash<QString, QString> currentFieldTexts(const RecordSession &session);
 
-// The fields of the session's current record as the main window shows them. Only reads.
+// The fields of the session's current record as the main window shows them, with the
+// admission record's signature the store keeps. Only reads.
 RecordFields recordFields(const QWidget *mainWindow, const RecordSession &session);
 
 } // namespace documents

@@ -40,8 +40,7 @@ void newRecord(RecordSession &session, Dialogs &dialogs)
 
 void save(RecordSession &session)
 {
-    if (session.isEditing())
-        session.post();
+    session.saveWork();
 }
 
 void deleteRecord(Dialogs &dialogs)
@@ -52,11 +51,11 @@ void deleteRecord(Dialogs &dialogs)
 
 bool closePrompt(RecordSession &session, Dialogs &dialogs)
 {
-    if (!session.isEditing())
+    if (!session.hasUnsavedWork())
         return true;
     if (!dialogs.confirm(QStringLiteral("保存修改(取消为不保存)？")))
         return true;
-    return runHandler([&session] { session.post(); });
+    return runHandler([&session] { session.saveWork(); });
 }
 
 void copyPrincipalDiagnosis(RecordSession &session)

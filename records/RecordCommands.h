@@ -13,7 +13,7 @@ namespace recordcommands {
 // number counts as that number ("07", "+7", "７" are bed 7) and the bed is stored as
 // its plain decimal text.
 void newRecord(RecordSession &session, Dialogs &dialogs);
-// Save: posts while editing, does nothing in Browse.
+// Save (Ctrl+S): stores a course note being written, then posts while editing; nothing in Browse.
 void save(RecordSession &session);
 // Delete: asks, then refuses. No record is ever deleted.
 void deleteRecord(Dialogs &dialogs);

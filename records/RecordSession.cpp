@@ -195,12 +195,26 @@ void RecordSession::cancel()
 
 void RecordSession::settle()
 {
+    if (m_pending && m_pending->hasPendingEdits())
+        m_pending->savePendingEdits();
     if (m_state == State::Browse)
         return;
     if (isChanged())
         post();
     else
         cancel();
+}
+
+bool RecordSession::hasUnsavedWork() const
+{
+    return isEditing() || (m_pending && m_pending->hasPendingEdits());
+}
+
+void RecordSession::saveWork()
+{
+    if (m_pending && m_pending->hasPendingEdits())
+        m_pending->savePendingEdits();
+    post();
 }
 
 void RecordSession::moveTo(int row)

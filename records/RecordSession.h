@@ -1,4 +1,5 @@
 #pragma once
+#include "records/PendingEdits.h"
 #include "store/PatientStoreInterface.h"
 
 #include <QObject>
@@ -65,8 +66,16 @@ public:
     void post();
     // Throws the edits away; an appended record disappears.
     void cancel();
-    // Leaves a record being edited: posts it when changed, cancels it otherwise.
+    // Leaves a record being edited: stores the pending edits beside it (a course note), then
+    // posts the record when changed and cancels it otherwise.
     void settle();
+
+    // The edits kept beside the record (not owned; null for none).
+    void setPendingEdits(PendingEdits *pending) { m_pending = pending; }
+    // Whether the record or the edits beside it hold anything not stored.
+    bool hasUnsavedWork() const;
+    // Ctrl+S and the close question's yes: the edits beside the record, then the record.
+    void saveWork();
     // Makes another row current, settling the record being edited first.
     void moveTo(int row);
     // Finds the record whose Bed equals the text exactly, settling first; makes it current.
@@ -106,4 +115,5 @@ private:
     QStringList m_stored;
     QStringList m_edited;
     std::vector<bool> m_filled;
+    PendingEdits *m_pending = nullptr;
 };

@@ -30,7 +30,7 @@ LINKS = {
             "store/file", "store/server", "store/ward", "ui", "store", "search", "text"],
     # The programs beside the main one.
     "ward": ["store/file", "store/ward"],
-    "bench": ["store/file", "store/ward", "records", "search"],
+    "bench": ["store/file", "store/ward", "records", "search", "documents", "app"],
 }
 # Single files that are programs of their own inside a library's folder.
 PROGRAMS = {

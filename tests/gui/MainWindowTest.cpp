@@ -31,7 +31,7 @@ TEST_F(MainWindow, StartsWithCaptionTabsNavigatorsAndMenu)
     for (int i = 0; i < right->count(); ++i)
         rightTabs << right->tabText(i) + "/" + right->widget(i)->objectName();
     EXPECT_EQ(leftTabs, (QStringList{"入院记录/TabSheet5", "体格检查/TabSheet6", "辅检诊断/TabSheet8",
-                                     "首次病程/TabSheet11", "图片资料/TabSheet12"}));
+                                     "首次病程/TabSheet11", "图片资料/TabSheet12", "病程记录/TabSheetCourse"}));
     EXPECT_EQ(rightTabs, (QStringList{"病人管理/TabSheet1", "体格检查/TabSheet2", "模板编辑/TabSheet10"}));
     EXPECT_EQ(left->currentIndex(), 0);
     EXPECT_EQ(right->currentIndex(), 0);
