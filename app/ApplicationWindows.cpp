@@ -7,6 +7,7 @@
 #include "builders/TForm4.h"
 #include "builders/TForm5.h"
 #include "builders/TSymptoms.h"
+#include "app/CourseTab.h"
 #include "documents/DischargeWindows.h"
 #include "documents/DocumentCommands.h"
 #include "documents/TForm2.h"
@@ -87,7 +88,12 @@ void ApplicationWindows::connectWindows()
     form1->generate = [form1, form7](const documents::DocumentCommand &command) {
         documents::generateDocument(command, form1, form1->session(), form7);
     };
-    new DischargeWindows(form1->session(), form7, form1); // the tools menu's 出院记录… and 死亡记录…
+    // The tools menu's 出院记录… and 死亡记录…, and the course record's 新建 of those kinds; a
+    // document stored by them shows in the course record's list at once.
+    auto *leaving = new DischargeWindows(form1->session(), form7, form1);
+    QObject::connect(leaving, &DischargeWindows::noteStored, form1->courseTab(), &CourseTab::refresh);
+    QObject::connect(form1->courseTab(), &CourseTab::documentNoteRequested, form1,
+                     [form1](const QString &kind) { runHandler([&] { documents::openDischargeWindow(kind, form1); }); });
     form1->showAbout = [about] { about->showOverMainWindow(); };
     form1->showOptions = [options] { options->showOverMainWindow(); };
     // The department and hospital of the printed header are kept with the records, on a ward

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,9 +89,27 @@ void CourseTab::build()
     m_dateTime->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     m_dateTime->setGeometry(184, 240, 150, 22);
 
+    // The title line: for a senior doctor's round, made of the doctor's name and title.
+    auto *rounderLabel = new QLabel(QStringLiteral("查房医师："), this);
+    rounderLabel->setObjectName(QStringLiteral("LabelCourseRounder"));
+    rounderLabel->setGeometry(8, 270, 64, 20);
+    m_rounder = new QLineEdit(this);
+    m_rounder->setObjectName(QStringLiteral("EditCourseRounder"));
+    m_rounder->setGeometry(72, 268, 80, 22);
+    m_rounderTitle = new QComboBox(this);
+    m_rounderTitle->setObjectName(QStringLiteral("ComboCourseRounderTitle"));
+    m_rounderTitle->addItems(course::doctorTitles().mid(1));
+    m_rounderTitle->setGeometry(156, 268, 100, 22);
+    auto *titleLabel = new QLabel(QStringLiteral("标题："), this);
+    titleLabel->setObjectName(QStringLiteral("LabelCourseTitle"));
+    titleLabel->setGeometry(262, 270, 40, 20);
+    m_title = new QLineEdit(this);
+    m_title->setObjectName(QStringLiteral("EditCourseTitle"));
+    m_title->setGeometry(302, 268, 176, 22);
+
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("MemoCourse"));
-    m_memo->setGeometry(8, 268, 470, 300);
+    m_memo->setGeometry(8, 296, 470, 272);
     // Tab leaves the memo as in the record's other memos.
     m_memo->setTabChangesFocus(true);
     m_memo->viewport()->installEventFilter(this);
@@ -145,9 +164,25 @@ void CourseTab::connectControls()
             m_dirty = true;
     });
     connect(m_kind, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling)
+        if (!m_filling) {
             kindChosen();
+            showTitle();
+            updateControls();
+        }
     });
+    const auto titleEdited = [this] {
+        if (m_filling || !m_hasNote)
+            return;
+        m_dirty = true;
+        if (m_note.kind == course::kRounds) {
+            m_filling = true;
+            m_title->setText(roundTitleNow());
+            m_filling = false;
+        }
+    };
+    connect(m_rounder, &QLineEdit::textEdited, this, titleEdited);
+    connect(m_rounderTitle, &QComboBox::activated, this, titleEdited);
+    connect(m_title, &QLineEdit::textEdited, this, titleEdited);
     connect(m_session, &RecordSession::currentChanged, this, &CourseTab::recordChanged);
 }
 
@@ -259,7 +294,27 @@ void CourseTab::showNote(const course::CourseNote *note)
         m_memo->clear();
     }
     m_filling = false;
+    showTitle();
     updateControls();
+}
+
+void CourseTab::showTitle()
+{
+    m_filling = true;
+    m_title->setText(m_hasNote ? m_note.title : QString());
+    const documents::RoundDoctor doctor = m_note.kind == course::kRounds ? documents::roundDoctor(m_note.title)
+                                                                          : documents::RoundDoctor{};
+    m_rounder->setText(doctor.name);
+    m_rounderTitle->setCurrentIndex(qMax(0, m_rounderTitle->findText(doctor.title)));
+    m_filling = false;
+}
+
+QString CourseTab::roundTitleNow() const
+{
+    const QString title = m_rounderTitle->currentText();
+    const bool first = documents::firstRoundOfTitle(m_notes, title, course::toMinute(m_dateTime->dateTime()),
+                                                    m_note.id);
+    return documents::roundTitle(m_rounder->text(), title, first);
 }
 
 void CourseTab::showFirstCourse()
@@ -282,6 +337,11 @@ void CourseTab::updateControls()
         writable && m_hasNote && course::editRefusal(m_note, operatorName(), false).isEmpty();
     m_memo->setReadOnly(!editable);
     m_dateTime->setReadOnly(!editable);
+    const QString kind = m_hasNote ? m_note.kind : QString();
+    m_rounder->setEnabled(editable && kind == course::kRounds);
+    m_rounderTitle->setEnabled(editable && kind == course::kRounds);
+    // A daily note is headed by its date-time alone; a round's title is made from the doctor.
+    m_title->setReadOnly(!editable || kind == course::kRounds || kind == course::kDaily);
     m_new->setEnabled(stored);
     for (QPushButton *button : {m_save, m_sign, m_delete, m_countersign})
         button->setEnabled(stored && m_hasNote);
@@ -392,6 +452,13 @@ void CourseTab::gather()
     m_note.recordId = m_recordId;
     m_note.recordedAt = course::toMinute(m_dateTime->dateTime());
     m_note.body = stored(m_memo->toPlainText());
+    if (m_note.kind == course::kRounds)
+        m_note.title = roundTitleNow();
+    else if (m_note.kind == course::kDaily)
+        m_note.title.clear();
+    else
+        m_note.title = m_title->text().trimmed().isEmpty() ? documents::defaultTitle(m_note.kind)
+                                                           : m_title->text().trimmed();
 }
 
 bool CourseTab::saveEdited()

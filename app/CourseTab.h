@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QDateTimeEdit;
+class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -65,6 +66,9 @@ private:
     void bodyEdited();
     void kindChosen();
     void phraseChosen(const QString &line);
+    // The title line fields from the note in the editor, and the title a round gets from them.
+    void showTitle();
+    QString roundTitleNow() const;
     // Gathers the editor into the note and stores it; false when the doctor declined the date
     // question (nothing stored, the edits stay).
     bool saveEdited();
@@ -81,6 +85,9 @@ private:
     QComboBox *m_kind = nullptr;
     QDateTimeEdit *m_dateTime = nullptr;
     QPlainTextEdit *m_memo = nullptr;
+    QLineEdit *m_rounder = nullptr;      // the rounding doctor of a round note
+    QComboBox *m_rounderTitle = nullptr; // and that doctor's title
+    QLineEdit *m_title = nullptr;        // the note's title line
     QPushButton *m_new = nullptr;
     QPushButton *m_save = nullptr;
     QPushButton *m_sign = nullptr;

@@ -18,6 +18,22 @@ QString roundTitle(const QString &doctor, const QString &doctorTitle, bool first
            (firstOfThatTitle ? QStringLiteral("首次查房记录") : QStringLiteral("查房记录"));
 }
 
+RoundDoctor roundDoctor(const QString &roundTitleLine)
+{
+    // 副主任医师 before 主任医师, which it contains.
+    for (const QString &title : {QStringLiteral("副主任医师"), QStringLiteral("主任医师"), QStringLiteral("主治医师"),
+                                 QStringLiteral("住院医师")}) {
+        const qsizetype at = roundTitleLine.indexOf(title);
+        if (at >= 0)
+            return {roundTitleLine.left(at).trimmed(), title};
+    }
+    QString name = roundTitleLine;
+    for (const QString &tail : {QStringLiteral("首次查房记录"), QStringLiteral("查房记录"), QStringLiteral("上级医师")})
+        if (name.endsWith(tail))
+            name.chop(tail.size());
+    return {name.trimmed(), QString()};
+}
+
 bool firstRoundOfTitle(const std::vector<course::CourseNote> &notes, const QString &doctorTitle,
                        const QDateTime &at, qint64 exceptId)
 {

@@ -14,6 +14,16 @@ QString courseDateTimeText(const QDateTime &at);
 // "李华副主任医师查房记录". Without a name the title alone heads it.
 QString roundTitle(const QString &doctor, const QString &doctorTitle, bool firstOfThatTitle);
 
+// The rounding doctor a round's title line names: "王建国副主任医师首次查房记录" gives 王建国 and
+// 副主任医师; a title naming no title of a doctor gives the whole line before "查房记录" as the name.
+struct RoundDoctor
+{
+    QString name;
+    QString title;
+    bool operator==(const RoundDoctor &) const = default;
+};
+RoundDoctor roundDoctor(const QString &roundTitleLine);
+
 // Whether no round note of the given title was written before `at` among the notes.
 bool firstRoundOfTitle(const std::vector<course::CourseNote> &notes, const QString &doctorTitle,
                        const QDateTime &at, qint64 exceptId = 0);

@@ -13,9 +13,11 @@ DischargeWindows::~DischargeWindows() = default;
 TFormDischarge *DischargeWindows::window(const QString &kind)
 {
     std::unique_ptr<TFormDischarge> &slot = kind == course::kDeath ? m_death : m_discharge;
-    if (!slot)
+    if (!slot) {
         slot = std::make_unique<TFormDischarge>(kind == course::kDeath ? course::kDeath : course::kDischarge,
                                                 m_session, m_form7);
+        connect(slot.get(), &TFormDischarge::noteStored, this, &DischargeWindows::noteStored);
+    }
     return slot.get();
 }
 

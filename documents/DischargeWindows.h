@@ -22,6 +22,10 @@ public:
     // Fills the kind's window for the current record and shows it.
     void open(const QString &kind);
 
+signals:
+    // A window stored its document as a note of the current record.
+    void noteStored();
+
 private:
     RecordSession *m_session;
     TForm7 *m_form7;

@@ -273,6 +273,7 @@ void TFormDischarge::generate()
         note.title = documents::defaultTitle(m_kind);
         note.body = documents::sectionsToBody(documents::leavingNoteSections(texts));
         note = m_session->store()->saveNote(note);
+        emit noteStored();
     }
     texts.signer = note.signedBy;
     texts.signedAt = note.signedAt;

@@ -23,6 +23,11 @@ class TForm7;
 class TFormDischarge : public SecondaryWindow
 {
     Q_OBJECT
+
+signals:
+    // The document was stored as a note of the course record (生成).
+    void noteStored();
+
 public:
     // kind is course::kDischarge or course::kDeath. Neither pointer is owned.
     TFormDischarge(const QString &kind, RecordSession *session, TForm7 *form7);

@@ -63,6 +63,15 @@ TEST(CourseNote, RoundTitlesKnowTheFirstRoundOfEachTitle)
     EXPECT_EQ(s(documents::roundTitle(QStringLiteral("张明"), QStringLiteral("主任医师"), false)),
               "张明主任医师查房记录");
     EXPECT_EQ(s(documents::roundTitle({}, {}, false)), "上级医师查房记录");
+    // Read back from the title line for the editor: 副主任医师 is not taken for 主任医师.
+    const std::pair<const char *, documents::RoundDoctor> lines[] = {
+        {"李华主治医师首次查房记录", {QStringLiteral("李华"), QStringLiteral("主治医师")}},
+        {"王建国副主任医师查房记录", {QStringLiteral("王建国"), QStringLiteral("副主任医师")}},
+        {"张明主任医师查房记录", {QStringLiteral("张明"), QStringLiteral("主任医师")}},
+        {"上级医师查房记录", {}},
+    };
+    for (const auto &[line, doctor] : lines)
+        EXPECT_EQ(documents::roundDoctor(QString::fromUtf8(line)), doctor) << line;
 
     const std::vector<CourseNote> notes{
         note(1, course::kDaily, "2026-12-13 08:30"),

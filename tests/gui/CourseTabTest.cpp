@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -148,6 +149,46 @@ TEST_F(CourseTabTest, NewSaveSignAndDeleteThroughTheButtons)
     EXPECT_EQ(list()->count(), 2);
 }
 
+// Chinese typed as an input method commits it.
+static void typeInto(QLineEdit *edit, const QString &text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(edit, &typed);
+}
+
+// A round's title line is made of the rounding doctor's name and title, "首次" on the first
+// round of that title in the stay; other kinds keep the title typed, a daily note has none.
+TEST_F(CourseTabTest, RoundTitlesComeFromTheRoundingDoctor)
+{
+    startOn(oneRecord);
+    for (int round = 0; round < 2; ++round) {
+        button("ButtonCourseNew")->click();
+        find<QComboBox>("ComboCourseKind")->setCurrentText("上级医师查房记录");
+        EXPECT_TRUE(find<QLineEdit>("EditCourseRounder")->isEnabled());
+        EXPECT_TRUE(find<QLineEdit>("EditCourseTitle")->isReadOnly());
+        typeInto(find<QLineEdit>("EditCourseRounder"), "李华");
+        find<QDateTimeEdit>("DateTimeCourse")->setDateTime(QDateTime(morning.date(), QTime(7 + round, 0)));
+        button("ButtonCourseSave")->click();
+    }
+    ASSERT_EQ(notes().size(), 2u);
+    EXPECT_EQ(notes()[0].title, "李华主治医师首次查房记录");
+    EXPECT_EQ(notes()[1].title, "李华主治医师查房记录");
+    // Shown again, the fields read the doctor back from the title line.
+    list()->setCurrentRow(1);
+    EXPECT_EQ(find<QLineEdit>("EditCourseRounder")->text(), "李华");
+    EXPECT_EQ(find<QComboBox>("ComboCourseRounderTitle")->currentText(), "主治医师");
+
+    button("ButtonCourseNew")->click();
+    find<QComboBox>("ComboCourseKind")->setCurrentText("会诊记录");
+    EXPECT_FALSE(find<QLineEdit>("EditCourseRounder")->isEnabled());
+    find<QLineEdit>("EditCourseTitle")->selectAll();
+    typeInto(find<QLineEdit>("EditCourseTitle"), "心内科会诊记录");
+    button("ButtonCourseSave")->click();
+    ASSERT_EQ(notes().size(), 3u);
+    EXPECT_EQ(notes()[2].title, "心内科会诊记录");
+}
+
 TEST_F(CourseTabTest, AnEmptyNoteIsNotSignedAndAnOddDateIsAskedAbout)
 {
     startOn(oneRecord);
@@ -255,6 +296,14 @@ TEST_F(CourseTabTest, DischargeAndDeathAreHandedToTheirWindowAndTheirSigningOffe
     ASSERT_EQ(requested.count(), 1);
     EXPECT_EQ(requested[0][0].toString(), "出院记录");
     EXPECT_TRUE(notes().empty());
+    // The request opened the discharge record's window; the doctor closes it unwritten.
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == "TFormDischarge" && w->isVisible())
+            window = w;
+    ASSERT_NE(window, nullptr) << "the discharge record's window opens";
+    EXPECT_TRUE(window->isVisible());
+    window->close();
 
     // A discharge record written in its own window shows and signs like any note.
     course::CourseNote discharge;
