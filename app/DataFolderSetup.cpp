@@ -131,3 +131,30 @@ void createDataFolder(const QString &dataFolder, const QString &starterFolder,
     made.keep();
     syncPath(parent, O_RDONLY | O_DIRECTORY);
 }
+
+QStringList laterStarterFiles(const QString &starterFolder)
+{
+    return QDir(starterFolder)
+        .entryList({QStringLiteral("course*.txt"), QStringLiteral("discharge.txt"), QStringLiteral("death.txt")},
+                   QDir::Files, QDir::Name);
+}
+
+void addMissingStarterFiles(const QString &dataFolder, const QString &starterFolder, const QStringList &names)
+{
+    const QDir data(dataFolder);
+    const QDir starter(starterFolder);
+    for (const QString &name : names) {
+        const QString target = data.filePath(name);
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() || !starter.exists(name))
+            continue;
+        const QString part = target + QStringLiteral(".part");
+        QFile::remove(part);
+        try {
+            copyFile(starter.filePath(name), part, 0644);
+            if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
+                QFile::remove(part);
+        } catch (const Error &) {
+            QFile::remove(part);
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Creates the data folder of a first start, whole or not at all: a hidden folder beside
@@ -14,3 +15,11 @@
 using DatabaseCheck = std::function<void(const QString &path)>;
 void createDataFolder(const QString &dataFolder, const QString &starterFolder,
                       const QString &existingDatabase = QString(), const DatabaseCheck &openDatabase = {});
+
+// The phrase files of the course, discharge and death records, which a data folder made by an
+// earlier version lacks.
+QStringList laterStarterFiles(const QString &starterFolder);
+// Copies into an existing data folder the starter files named that it lacks, each whole or
+// not at all; a file already there is never replaced (the doctor may have edited it). A file
+// that cannot be copied is skipped: the window that reads it says it is missing.
+void addMissingStarterFiles(const QString &dataFolder, const QString &starterFolder, const QStringList &names);

@@ -1,5 +1,6 @@
 #include "app/ApplicationWindows.h"
 #include "app/DataLocation.h"
+#include "app/DataFolderSetup.h"
 #include "app/FirstStart.h"
 #include "app/InstanceGuard.h"
 #include "app/ServerWait.h"
@@ -39,6 +40,10 @@ int main(int argc, char **argv)
     if (location.installed && !QFileInfo::exists(location.dataFolder) &&
         !offerDataFolder(location, Dialogs::current()))
         return 1;
+    // A data folder made by an earlier version gets the phrase files of the later records.
+    if (location.installed && QFileInfo::exists(location.dataFolder))
+        addMissingStarterFiles(location.dataFolder, location.starterFolder,
+                               laterStarterFiles(location.starterFolder));
 
     std::unique_ptr<ApplicationWindows> windows;
     try {

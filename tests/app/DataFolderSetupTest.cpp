@@ -158,6 +158,30 @@ TEST_F(DataFolderSetup, AnExistingDataFolderIsNeverTouched)
     EXPECT_EQ(everything(dataFolder()), QStringList{QStringLiteral("mine.txt")});
 }
 
+// A data folder of an earlier version gets the later records' phrase files it lacks; a file
+// the doctor has (edited or not) stays as it is, and the older phrase files are not brought back.
+TEST_F(DataFolderSetup, AnOlderDataFolderGetsTheLaterPhraseFilesItLacks)
+{
+    QDir().mkpath(dataFolder());
+    QFile edited(dataFolder() + QStringLiteral("discharge.txt"));
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write("mine");
+    edited.close();
+    const QStringList later = laterStarterFiles(starter);
+    ASSERT_TRUE(later.contains(QStringLiteral("course.txt")) && later.contains(QStringLiteral("death.txt")));
+    EXPECT_FALSE(later.contains(QStringLiteral("complaints.txt")));
+
+    addMissingStarterFiles(dataFolder(), starter, later);
+    EXPECT_EQ(everything(dataFolder()), later);
+    QFile kept(dataFolder() + QStringLiteral("discharge.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
+    QFile death(dataFolder() + QStringLiteral("death.txt"));
+    QFile shipped(starter + QStringLiteral("death.txt"));
+    ASSERT_TRUE(death.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+    EXPECT_EQ(death.readAll(), shipped.readAll());
+}
+
 TEST_F(DataFolderSetup, FirstStartCreatesOnlyOnTheDoctorsAnswer)
 {
     DataLocation location = resolveDataLocation(dir.path() + QStringLiteral("/bin"), false, {}, home());
