@@ -81,6 +81,7 @@ public:
     QString latestChangeTime() override;
 
     bool isArchived(qint64 rowId) override;
+    std::vector<qint64> openRecordIds() override;
     // Archives or unarchives a record and writes the change into the trail, in one
     // transaction. Setting the state a record already has does nothing.
     void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) override;

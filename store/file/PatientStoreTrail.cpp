@@ -138,6 +138,21 @@ bool PatientStore::isArchived(qint64 rowId)
     }
 }
 
+std::vector<qint64> PatientStore::openRecordIds()
+{
+    sqlite3 *db = connection();
+    try {
+        // The ids alone, without the rows' values: the open records are few among many archived.
+        Statement open(db, "SELECT rowid FROM PatientsData WHERE rowid NOT IN (SELECT RecordId FROM PatientsArchive)");
+        std::vector<qint64> ids;
+        while (open.next())
+            ids.push_back(open.int64(0));
+        return ids;
+    } catch (const Error &error) {
+        throw Error(tr("读取病历资料库“%1”时出错：%2").arg(m_path, error.message()));
+    }
+}
+
 void PatientStore::setArchived(qint64 rowId, bool archived, const TrailStamp &stamp)
 {
     sqlite3 *db = connection();
