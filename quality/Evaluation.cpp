@@ -301,12 +301,14 @@ std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> 
                                 firstSigned(facts.notes, course::kFirstCourseSignature),
                                 QStringLiteral("首次病程记录签名"), firstCourseTab);
             break;
-        case Check::AttendingRound:
-            if (admitted.isValid())
-                deadlines.check(admitted.addSecs(limitSeconds), rule.limit,
-                                firstSigned(facts.notes, course::kRounds),
-                                QStringLiteral("主治医师首次查房记录"), courseTab);
+        case Check::AttendingRound: {
+            // A stay that ended before the round was due needs none.
+            const std::optional<QDateTime> round = firstSigned(facts.notes, course::kRounds);
+            const QDateTime due = admitted.addSecs(limitSeconds);
+            if (admitted.isValid() && (round || !end.isValid() || end > due))
+                deadlines.check(due, rule.limit, round, QStringLiteral("主治医师首次查房记录"), courseTab);
             break;
+        }
         case Check::ProgressNote:
             if (admitted.isValid()) {
                 // The course record starts with the first course record, or the admission.

@@ -2,10 +2,12 @@
 //   quillcase-ward init <connection>
 //   quillcase-ward add-doctor [--admin] <connection> <role> <display name>
 //   quillcase-ward import <connection> <data/Quillcase.dat>
+//   quillcase-ward set-quality-rules <connection> <quality.conf>
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
 #include "store/StoreColumnList.h"
 #include "store/ward/WardImport.h"
+#include "ward/QualityRulesCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -27,6 +29,7 @@ int usage()
                           "  quillcase-ward init <连接串>\n"
                           "  quillcase-ward add-doctor [--admin] <连接串> <角色名> <医生姓名>\n"
                           "  quillcase-ward import <连接串> <data/Quillcase.dat>\n"
+                          "  quillcase-ward set-quality-rules <连接串> <quality.conf>\n"
                           "连接串为 libpq 的连接串或 URI，例如 postgresql://ward7.example/quillcase"));
     return 2;
 }
@@ -40,6 +43,8 @@ int main(int argc, char **argv)
     if (arguments.isEmpty())
         return usage();
     const QString command = arguments.takeFirst();
+    if (command == wardquality::command)
+        return wardquality::run(arguments);
     bool administrator = false;
     if (command == QStringLiteral("add-doctor") && arguments.value(0) == QStringLiteral("--admin")) {
         administrator = true;

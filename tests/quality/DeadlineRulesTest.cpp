@@ -113,6 +113,11 @@ std::vector<DeadlineCase> deadlineCases()
          {note(kRounds, plus(40))},
          plus(49),
          Expected{{DeficitState::Overdue, DeficitKind::Waiting}}},
+        {"discharged within a day: no round due",
+         "attending-round",
+         {note(kDischarge, plus(20), plus(21), sections)},
+         late,
+         {}},
         // 抢救记录: signed within 6 h of the rescue's own time.
         {"rescue signed at 6 h", "rescue", {note(kRescue, plus(30), plus(36))}, late, {}},
         {"rescue signed at 6 h 1 min",
