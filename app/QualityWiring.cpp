@@ -25,8 +25,7 @@ QualityWiring::QualityWiring(QMainWindow *mainWindow, RecordSession *session, co
     : QObject(mainWindow), m_mainWindow(mainWindow), m_session(session)
 {
     loadRules(dataFolder);
-    m_window =
-        std::make_unique<TFormQuality>([this] { return m_session->store(); }, [this] { return m_rules; });
+    m_window = std::make_unique<TFormQuality>([this] { return m_session->store(); }, m_reader.get());
     m_window->showRecord = [this](qint64 recordId, const QString &tab) { showRecord(recordId, tab); };
     addMenuItem();
     connect(&m_minute, &QTimer::timeout, this, &QualityWiring::refreshMarks);
@@ -52,7 +51,7 @@ void QualityWiring::loadRules(const QString &dataFolder)
         shared.isEmpty() ? quality::loadRulesFile(dataFolder + quality::rulesFileName)
                          : quality::loadRulesText(shared.toUtf8(),
                                                   QStringLiteral("病区服务器上的 ") + quality::rulesFileName);
-    m_rules = loaded.rules;
+    m_reader = std::make_unique<quality::RecordReader>(loaded.rules);
     if (!loaded.refusal.isEmpty())
         runHandler([&loaded] { throw Error(loaded.refusal); });
 }
@@ -96,7 +95,7 @@ void QualityWiring::refreshMarks()
     try {
         QHash<qint64, QColor> marks;
         const QHash<qint64, quality::DeficitState> states =
-            quality::worstStates(*store, m_rules, store->now());
+            quality::worstStates(*store, *m_reader, store->now());
         for (auto it = states.begin(); it != states.end(); ++it)
             marks.insert(it.key(), quality::stateColour(it.value()));
         grid->setDeadlineMarks(marks);

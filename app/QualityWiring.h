@@ -1,4 +1,5 @@
 #pragma once
+#include "quality/RecordReader.h"
 #include "quality/Rule.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ public:
     QualityWiring(QMainWindow *mainWindow, RecordSession *session, const QString &dataFolder);
     ~QualityWiring() override;
 
-    const std::vector<quality::Rule> &rules() const { return m_rules; }
+    const std::vector<quality::Rule> &rules() const { return m_reader->rules(); }
     TFormQuality *window() const { return m_window.get(); }
     // Reads every open record's worst state and shows it beside the beds. Store errors leave
     // the marks as they were (the next minute tries again).
@@ -41,7 +42,7 @@ private:
 
     QMainWindow *m_mainWindow;
     RecordSession *m_session;
-    std::vector<quality::Rule> m_rules;
+    std::unique_ptr<quality::RecordReader> m_reader;
     std::unique_ptr<TFormQuality> m_window;
     QTimer m_minute;
     QTimer m_trailPoll;

@@ -36,8 +36,8 @@ QStringList cells(const quality::WorklistEntry &entry, const QDateTime &now)
 
 } // namespace
 
-TFormQuality::TFormQuality(std::function<PatientStoreInterface *()> store, Rules rules)
-    : SecondaryWindow(QStringLiteral("病历质控")), m_store(std::move(store)), m_rules(std::move(rules))
+TFormQuality::TFormQuality(std::function<PatientStoreInterface *()> store, quality::RecordReader *reader)
+    : SecondaryWindow(QStringLiteral("病历质控")), m_store(std::move(store)), m_reader(reader)
 {
     setObjectName(QStringLiteral("TFormQuality"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowTitleHint |
@@ -84,7 +84,7 @@ void TFormQuality::reload()
 {
     PatientStoreInterface *store = m_store();
     m_now = store->now();
-    m_entries = quality::worklist(*store, m_rules(), m_now);
+    m_entries = quality::worklist(*store, *m_reader, m_now);
     fill();
 }
 
@@ -96,7 +96,7 @@ void TFormQuality::fill()
         due += entry.deficit.state == quality::DeficitState::Due;
     }
     m_caption->setText(QStringLiteral("%1　已超时 %2 项，即将到期 %3 项，共 %4 项")
-                           .arg(m_now.toString(QStringLiteral("yyyy-MM-dd hh:mm")))
+                           .arg(m_now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")))
                            .arg(overdue)
                            .arg(due)
                            .arg(m_entries.size()));
@@ -133,7 +133,7 @@ QString TFormQuality::listHtml() const
 {
     QString html =
         QStringLiteral("<h3>病历质控　%1</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>")
-            .arg(m_now.toString(QStringLiteral("yyyy-MM-dd hh:mm")).toHtmlEscaped());
+            .arg(m_now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")).toHtmlEscaped());
     for (const QString &heading : headings)
         html += QStringLiteral("<th>%1</th>").arg(heading);
     html += QStringLiteral("</tr>");
@@ -175,7 +175,7 @@ void TFormQuality::exportClicked()
         request.caption = QStringLiteral("导出病历质控");
         request.folder = savefile::documentsFolder();
         request.proposedName =
-            QStringLiteral("病历质控-%1.pdf").arg(m_now.toString(QStringLiteral("yyyyMMdd")));
+            QStringLiteral("病历质控-%1.pdf").arg(m_now.toLocalTime().toString(QStringLiteral("yyyyMMdd")));
         request.filters = {QStringLiteral("PDF 文件 (*.pdf)")};
         const std::optional<QString> path = SaveFileDialog().ask(this, request);
         if (path)

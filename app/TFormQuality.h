@@ -20,8 +20,8 @@ class TFormQuality : public SecondaryWindow
 {
     Q_OBJECT
 public:
-    using Rules = std::function<std::vector<quality::Rule>()>;
-    TFormQuality(std::function<PatientStoreInterface *()> store, Rules rules);
+    // The reader keeps what it read of the records between two lists (and for the list's marks).
+    TFormQuality(std::function<PatientStoreInterface *()> store, quality::RecordReader *reader);
 
     // Reads the worklist at the store's clock and shows it over the main window.
     void showWorklist();
@@ -43,7 +43,7 @@ private:
     void exportClicked();
 
     std::function<PatientStoreInterface *()> m_store;
-    Rules m_rules;
+    quality::RecordReader *m_reader;
     std::vector<quality::WorklistEntry> m_entries;
     QDateTime m_now;
     QLabel *m_caption = nullptr;

@@ -19,7 +19,7 @@ using course::CourseNote;
 
 QString at(const QDateTime &moment)
 {
-    return moment.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
 // Adds the deficits of one deadline: none when met in time, one overdue when met late, one with
@@ -76,6 +76,12 @@ const CourseNote *firstSignedNote(const std::vector<CourseNote> &notes, const QS
         if (note.kind == kind && note.isSigned() && (!first || note.signedAt < first->signedAt))
             first = &note;
     return first;
+}
+
+const QStringList &allNoteKinds()
+{
+    static const QStringList kinds = course::noteKinds();
+    return kinds;
 }
 
 std::vector<const CourseNote *> ofKind(const std::vector<CourseNote> &notes, const QStringList &kinds,
@@ -214,7 +220,7 @@ QString firstCourseText(const QStringList &values)
 void checkCopies(Deadlines &deadlines, const Rule &rule, const RecordFacts &facts)
 {
     const double threshold = rule.limit / 100.0;
-    const auto notes = ofKind(facts.notes, course::noteKinds(), false);
+    const auto notes = ofKind(facts.notes, allNoteKinds(), false);
     const QString firstCourse = rule.check == Check::RoundCopy ? firstCourseText(facts.values) : QString();
     for (size_t i = 0; i < notes.size(); ++i) {
         const CourseNote *note = notes[i];
@@ -276,11 +282,25 @@ QDateTime admissionTime(const QString &text)
     return {};
 }
 
-std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> &rules, const QDateTime &now)
+RecordFacts inUtc(RecordFacts facts)
 {
+    for (course::CourseNote &note : facts.notes) {
+        note.recordedAt = note.recordedAt.toUTC();
+        note.signedAt = note.signedAt.toUTC();
+    }
+    for (course::ConditionChange &change : facts.changes)
+        change.at = change.at.toUTC();
+    return facts;
+}
+
+std::vector<Deficit> evaluateDeadlines(const RecordFacts &given, const std::vector<Rule> &rules,
+                                       const QDateTime &localNow)
+{
+    const RecordFacts facts = inUtc(given);
+    const QDateTime now = localNow.toUTC();
     static const int doaColumn = columns::indexOf(QStringLiteral("DoA"));
     const QDateTime admitted =
-        doaColumn < facts.values.size() ? admissionTime(facts.values[doaColumn]) : QDateTime();
+        doaColumn < facts.values.size() ? admissionTime(facts.values[doaColumn]).toUTC() : QDateTime();
     const QDateTime end = stayEnd(facts.notes);
     std::vector<Deficit> out;
     for (const Rule &rule : rules) {
@@ -316,7 +336,7 @@ std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> 
                 const QDateTime start = first && first->recordedAt.isValid() && first->recordedAt > admitted
                                             ? first->recordedAt
                                             : admitted;
-                checkChain(deadlines, start, ofKind(facts.notes, course::noteKinds(), true), end,
+                checkChain(deadlines, start, ofKind(facts.notes, allNoteKinds(), true), end,
                            QStringLiteral("病程记录"), [&](const QDateTime &last) {
                                return nextProgressNote(last, facts.changes, rule.levelLimits);
                            });
@@ -341,6 +361,21 @@ std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> 
         case Check::DischargeSigned:
             checkSelfSigned(deadlines, rule, facts.notes, {course::kDischarge, course::kDeath});
             break;
+        default:
+            break; // not a deadline
+        }
+    }
+    return out;
+}
+
+std::vector<Deficit> evaluateContent(const RecordFacts &facts, const std::vector<Rule> &rules)
+{
+    std::vector<Deficit> out;
+    for (const Rule &rule : rules) {
+        if (!rule.enabled)
+            continue;
+        Deadlines deadlines(rule, QDateTime(), out);
+        switch (rule.check) {
         case Check::AdmissionComplete:
             checkColumns(deadlines, facts, course::kAdmissionSignature, admissionRequiredColumns(),
                          QStringLiteral("入院记录"));
@@ -356,8 +391,18 @@ std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> 
         case Check::RoundCopy:
             checkCopies(deadlines, rule, facts);
             break;
+        default:
+            break; // a deadline
         }
     }
+    return out;
+}
+
+std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> &rules, const QDateTime &now)
+{
+    std::vector<Deficit> out = evaluateDeadlines(facts, rules, now);
+    for (Deficit &deficit : evaluateContent(facts, rules))
+        out.push_back(std::move(deficit));
     return out;
 }
 

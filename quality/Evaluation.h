@@ -24,6 +24,16 @@ struct RecordFacts
 // stamped count as completion; the times doctors typed only as the events deadlines count from.
 std::vector<Deficit> evaluate(const RecordFacts &facts, const std::vector<Rule> &rules, const QDateTime &now);
 
+// The facts with every time in UTC: the deadlines are reckoned in UTC (quick, and right across a
+// change of the clocks), and shown in local time.
+RecordFacts inUtc(RecordFacts facts);
+
+// The two halves of evaluate(): the deadlines, which depend on the moment, and what the
+// documents hold (required items, copied notes), which does not.
+std::vector<Deficit> evaluateDeadlines(const RecordFacts &facts, const std::vector<Rule> &rules,
+                                       const QDateTime &now);
+std::vector<Deficit> evaluateContent(const RecordFacts &facts, const std::vector<Rule> &rules);
+
 // The most urgent state among the deficits; InTime for none.
 DeficitState worstState(const std::vector<Deficit> &deficits);
 

@@ -43,38 +43,51 @@ void sortByUrgency(std::vector<WorklistEntry> &entries)
     });
 }
 
-std::vector<WorklistEntry> worklist(PatientStoreInterface &store, const std::vector<Rule> &rules,
-                                    const QDateTime &now)
+std::vector<WorklistEntry> worklist(PatientStoreInterface &store, RecordReader &reader, const QDateTime &now)
 {
     static const int bed = columns::indexOf(QStringLiteral("Bed"));
     static const int name = columns::indexOf(QStringLiteral("Name"));
     static const int number = columns::indexOf(QStringLiteral("ID"));
     std::vector<WorklistEntry> entries;
-    for (qint64 id : store.openRecordIds()) {
-        const RecordFacts facts = readFacts(store, id);
-        for (Deficit &deficit : evaluate(facts, rules, now))
-            entries.push_back({id, facts.values.value(bed), facts.values.value(name),
-                               facts.values.value(number), std::move(deficit)});
+    for (RecordReader::Record &record : reader.read(store, now)) {
+        const QStringList &values = record.facts->values;
+        for (Deficit &deficit : record.deficits)
+            entries.push_back(
+                {record.id, values.value(bed), values.value(name), values.value(number), std::move(deficit)});
     }
     sortByUrgency(entries);
     return entries;
 }
 
-QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, const std::vector<Rule> &rules,
+std::vector<WorklistEntry> worklist(PatientStoreInterface &store, const std::vector<Rule> &rules,
+                                    const QDateTime &now)
+{
+    RecordReader reader(rules);
+    return worklist(store, reader, now);
+}
+
+QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordReader &reader,
                                         const QDateTime &now)
 {
     QHash<qint64, DeficitState> states;
-    for (qint64 id : store.openRecordIds()) {
-        const DeficitState worst = worstState(evaluate(readFacts(store, id), rules, now));
+    for (const RecordReader::Record &record : reader.read(store, now)) {
+        const DeficitState worst = worstState(record.deficits);
         if (worst != DeficitState::InTime)
-            states.insert(id, worst);
+            states.insert(record.id, worst);
     }
     return states;
 }
 
+QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, const std::vector<Rule> &rules,
+                                        const QDateTime &now)
+{
+    RecordReader reader(rules);
+    return worstStates(store, reader, now);
+}
+
 QString dueText(const Deficit &deficit, const QDateTime &now)
 {
-    const QString due = deficit.due.toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    const QString due = deficit.due.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     switch (deficit.kind) {
     case DeficitKind::Fault:
         return due;

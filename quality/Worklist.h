@@ -1,6 +1,7 @@
 #pragma once
 #include "quality/Deficit.h"
 #include "quality/Evaluation.h"
+#include "quality/RecordReader.h"
 #include "quality/Rule.h"
 
 #include <QDateTime>
@@ -25,7 +26,9 @@ struct WorklistEntry
 RecordFacts readFacts(PatientStoreInterface &store, qint64 recordId);
 
 // Every deficit of every open (not archived) record at the store's `now`, most urgent first.
-// Only reads: nothing in the store changes.
+// Only reads: nothing in the store changes. The reader keeps what it read for the next call.
+std::vector<WorklistEntry> worklist(PatientStoreInterface &store, RecordReader &reader, const QDateTime &now);
+// The same with a reader of its own.
 std::vector<WorklistEntry> worklist(PatientStoreInterface &store, const std::vector<Rule> &rules,
                                     const QDateTime &now);
 
@@ -35,6 +38,8 @@ void sortByUrgency(std::vector<WorklistEntry> &entries);
 
 // The worst state of each open record that has a deficit due or overdue (records all in time
 // are left out).
+QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordReader &reader,
+                                        const QDateTime &now);
 QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, const std::vector<Rule> &rules,
                                         const QDateTime &now);
 

@@ -104,6 +104,14 @@ public:
     // its text.
     virtual void deleteNote(qint64 noteId, qint64 version) = 0;
 
+    // A text that changes whenever the record's notes or condition levels change, so that a
+    // reader may keep what it read of them; empty when the store cannot tell (read them again).
+    virtual QString courseMark(qint64 recordId)
+    {
+        (void)recordId;
+        return {};
+    }
+
     // Every change of the record's condition level, oldest first.
     virtual std::vector<course::ConditionChange> conditionChanges(qint64 recordId) = 0;
     // Sets the condition level (one of course::conditionLevels()), kept with the store's time

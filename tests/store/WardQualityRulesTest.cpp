@@ -8,14 +8,14 @@
 
 namespace {
 
-struct Run
+struct ToolRun
 {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run ward(const QStringList &arguments)
+ToolRun runWard(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral(QC_BINARY_DIR "/quillcase-ward"), arguments);
@@ -28,9 +28,9 @@ Run ward(const QStringList &arguments)
 TEST(WardQualityRules, theSharedCopyIsCheckedThenKept)
 {
     QC_REQUIRE_SERVER();
-    servertest::WardDatabase ward;
-    const QString connection = ward.connectionString();
-    const auto doctor = ward.openAs(ward.addDoctor(QStringLiteral("王医生")));
+    servertest::WardDatabase database;
+    const QString connection = database.connectionString();
+    const auto doctor = database.openAs(database.addDoctor(QStringLiteral("王医生")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("quality.conf"));
     const auto write = [&](const QByteArray &bytes) {
@@ -40,14 +40,14 @@ TEST(WardQualityRules, theSharedCopyIsCheckedThenKept)
     };
 
     write("[rescue]\nlimit = 4h\nseverity = 否决\n");
-    Run run = ::ward({QStringLiteral("set-quality-rules"), connection, path});
+    ToolRun run = runWard({QStringLiteral("set-quality-rules"), connection, path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(doctor->setting(QStringLiteral("QualityRules")),
               QStringLiteral("[rescue]\nlimit = 4h\nseverity = 否决\n"));
 
     // A file the program would refuse is refused here, and the kept copy stays.
     write("[rescue]\nlimit = 4h\nseverity = 很严重\n");
-    run = ::ward({QStringLiteral("set-quality-rules"), connection, path});
+    run = runWard({QStringLiteral("set-quality-rules"), connection, path});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("第 3 行：严重程度“很严重”不是“否决”“扣分”“提示”之一。")))
         << run.err.toStdString();
@@ -57,11 +57,11 @@ TEST(WardQualityRules, theSharedCopyIsCheckedThenKept)
 
     // An empty file removes the shared copy.
     write("\n");
-    run = ::ward({QStringLiteral("set-quality-rules"), connection, path});
+    run = runWard({QStringLiteral("set-quality-rules"), connection, path});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(doctor->setting(QStringLiteral("QualityRules")), QString());
 
-    EXPECT_EQ(::ward({QStringLiteral("set-quality-rules"), connection}).exitCode, 2);
+    EXPECT_EQ(runWard({QStringLiteral("set-quality-rules"), connection}).exitCode, 2);
 }
 
 } // namespace
