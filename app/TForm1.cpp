@@ -9,6 +9,7 @@
 #include "app/Passphrase.h"
 #include "app/PatientSearchBox.h"
 #include "app/PicturesAtStart.h"
+#include "app/QualityWiring.h"
 #include "app/RestoreAsking.h"
 #include "app/StoreAtStart.h"
 #include "app/SurfaceDrag.h"
@@ -96,6 +97,8 @@ TForm1::TForm1(const DataLocation &location)
     buildMenu();
     buildPages();
     connectRecordCommands();
+    // The record-quality checks: their menu item, worklist window and the list's marks.
+    new QualityWiring(this, m_session.get(), location.dataFolder);
     showArchivedState();
     connect(m_session.get(), &RecordSession::currentChanged, this, &TForm1::showArchivedState);
     SecondaryWindow::setMainWindow(this);

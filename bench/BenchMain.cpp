@@ -6,10 +6,13 @@
 // quillcase-bench --server <connection> [N] [seconds]: the same against a PostgreSQL server
 // (a scratch database is created there and dropped again), with twenty doctors posting at
 // once for the given seconds (60 by default).
+// quillcase-bench --quality [open] [notes] [N]: only the record-quality checks: a ward of `open`
+// records (60 by default) with `notes` notes each (300), and N records (100 000) 99 % archived.
 // quillcase-bench --search [N]: only the pinyin search, over a phrase file of 10 000 lines and the
 // list rows of N synthetic records (100 000 by default), without a database.
 // quillcase-bench --course: the course record of records with 300 notes each (see CourseBench.h).
 #include "bench/CourseBench.h"
+#include "bench/QualityBench.h"
 #include "bench/RestoreBench.h"
 #include "bench/SearchBench.h"
 #include "bench/ServerBench.h"
@@ -127,6 +130,26 @@ int main(int argc, char **argv)
             return 2;
         }
         return runServerBench(QString::fromLocal8Bit(argv[2]), records, seconds);
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--quality") {
+        const int open = argc > 2 ? QByteArray(argv[2]).toInt() : 60;
+        const int notes = argc > 3 ? QByteArray(argv[3]).toInt() : 300;
+        const qint64 total = argc > 4 ? QByteArray(argv[4]).toLongLong() : 100000;
+        QTemporaryDir dir;
+        if (open < 1 || notes < 1 || total < 100 || !dir.isValid()) {
+            std::fprintf(stderr, "usage: quillcase-bench --quality [open records] [notes each] [number of records]\n");
+            return 2;
+        }
+        std::vector<Row> rows;
+        try {
+            for (const BenchFigure &figure : benchQuality(dir.path() + QLatin1Char('/'), open, notes, total))
+                rows.push_back({figure.step, figure.figure, figure.target});
+        } catch (const Error &error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+            return 1;
+        }
+        printTable(rows);
+        return 0;
     }
     if (argc > 1 && QByteArray(argv[1]) == "--search") {
         const qint64 records = argc > 2 ? QByteArray(argv[2]).toLongLong() : 100000;

@@ -98,6 +98,12 @@ DBCtrlGrid::DBCtrlGrid(RecordSession *session, QWidget *parent) : QWidget(parent
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         mark->hide();
         m_archiveMarks.push_back(mark);
+        auto *deadline = new QLabel(this);
+        deadline->setObjectName(QStringLiteral("DeadlineMark%1").arg(p));
+        deadline->setGeometry(2 + fieldWidths[0] - 7, p * panelHeight + 2, 6, 6);
+        deadline->setAttribute(Qt::WA_TransparentForMouseEvents);
+        deadline->hide();
+        m_deadlineMarks.push_back(deadline);
     }
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_scrollBar->setGeometry(panelWidth, 0, scrollWidth, visibleRows * panelHeight);
@@ -193,6 +199,14 @@ void DBCtrlGrid::refresh()
         panel.frame->setVisible(exists);
         const bool archived = exists && m_session->isArchived(row);
         m_archiveMarks[p]->setVisible(archived);
+        const QColor deadline = exists ? m_deadlineColours.value(m_session->rowId(row)) : QColor();
+        // The list redraws on every key typed: the mark's style changes only with its colour.
+        if (deadline.isValid() && m_deadlineMarks[p]->property("markColour").value<QColor>() != deadline) {
+            m_deadlineMarks[p]->setStyleSheet(
+                QStringLiteral("QLabel { background: %1; border-radius: 3px; }").arg(deadline.name()));
+            m_deadlineMarks[p]->setProperty("markColour", deadline);
+        }
+        m_deadlineMarks[p]->setVisible(deadline.isValid());
         if (!exists)
             continue;
         QPalette palette = panel.frame->palette();
@@ -224,6 +238,22 @@ void DBCtrlGrid::refresh()
     m_emptyHint->setVisible(m_session->rowCount() == 0);
     for (QLabel *mark : m_archiveMarks)
         mark->raise();
+    for (QLabel *mark : m_deadlineMarks)
+        mark->raise();
+}
+
+void DBCtrlGrid::setDeadlineMarks(const QHash<qint64, QColor> &marks)
+{
+    if (marks == m_deadlineColours)
+        return;
+    m_deadlineColours = marks;
+    refresh();
+}
+
+QColor DBCtrlGrid::panelDeadlineMark(int panel) const
+{
+    const QLabel *mark = m_deadlineMarks.at(size_t(panel));
+    return mark->isVisibleTo(this) ? mark->property("markColour").value<QColor>() : QColor();
 }
 
 bool DBCtrlGrid::panelMarkedArchived(int panel) const

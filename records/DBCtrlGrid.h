@@ -1,4 +1,6 @@
 #pragma once
+#include <QColor>
+#include <QHash>
 #include <QWidget>
 #include <vector>
 
@@ -39,6 +41,11 @@ public:
     QLabel *emptyHint() const { return m_emptyHint; }
     // Whether a visible panel shows the archive mark "档" (its record is archived).
     bool panelMarkedArchived(int panel) const;
+    // Small coloured marks beside the beds of the records given (by row id); every other
+    // record's panel shows none. The marks stay until replaced.
+    void setDeadlineMarks(const QHash<qint64, QColor> &marks);
+    // The colour of a visible panel's mark; invalid when it shows none.
+    QColor panelDeadlineMark(int panel) const;
     // As the user clicking a panel outside its diagnosis cell.
     void clickPanel(int panel);
     // As the user clicking into the diagnosis cell of a panel.
@@ -72,4 +79,6 @@ private:
     QScrollBar *m_scrollBar = nullptr;
     QLabel *m_emptyHint = nullptr;
     std::vector<QLabel *> m_archiveMarks; // one per panel, over the right end of the panel
+    std::vector<QLabel *> m_deadlineMarks; // one per panel, at the top right of the bed cell
+    QHash<qint64, QColor> m_deadlineColours;
 };

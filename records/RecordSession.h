@@ -32,6 +32,8 @@ public:
     int currentRow() const { return m_current; }
     // The current record's row id; 0 for an appended record not stored yet or for none.
     qint64 currentRecordId() const { return m_current >= 0 ? m_rows[m_current].rowId : 0; }
+    // The row id of a row of the list; 0 for an appended record not stored yet or no such row.
+    qint64 rowId(int row) const { return row >= 0 && row < rowCount() ? m_rows[size_t(row)].rowId : 0; }
     // A list column of a row (index into columns::listColumns()); the current row shows its edited values.
     QString listValue(int row, int listColumn) const;
 

@@ -58,7 +58,13 @@ public:
     // The clock that stamps the trail when it is not this desktop's (the ward server's), read
     // now; nullopt when the desktop's own clock stamps it.
     virtual std::optional<QDateTime> stampingClock() { return std::nullopt; }
+    // The store's clock, read now: the one that stamps signatures (the ward server's), else
+    // this desktop's. Deadlines of the record-quality checks are judged by it.
+    virtual QDateTime now();
     virtual bool isArchived(qint64 rowId) = 0;
+    // The row ids of the records not archived, in no particular order. This default reads the
+    // whole list; a store with many archived records reads the open ones alone.
+    virtual std::vector<qint64> openRecordIds();
     // Archives or unarchives a record, written into the trail like any change.
     virtual void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) = 0;
 
@@ -97,6 +103,14 @@ public:
     // Deletes an unsigned note of the operator's own (course::deleteRefusal); the trail keeps
     // its text.
     virtual void deleteNote(qint64 noteId, qint64 version) = 0;
+
+    // A text that changes whenever the record's notes or condition levels change, so that a
+    // reader may keep what it read of them; empty when the store cannot tell (read them again).
+    virtual QString courseMark(qint64 recordId)
+    {
+        (void)recordId;
+        return {};
+    }
 
     // Every change of the record's condition level, oldest first.
     virtual std::vector<course::ConditionChange> conditionChanges(qint64 recordId) = 0;

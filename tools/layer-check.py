@@ -19,6 +19,7 @@ LINKS = {
     "store/file": ["store"],
     "store/server": ["store"],
     "store/ward": ["store/file", "store/server"],
+    "quality": ["store"],
     "ui": ["text"],
     "records": ["store", "ui"],
     "phrases": ["ui", "search"],
@@ -27,10 +28,10 @@ LINKS = {
     "builders": ["records", "phrases", "search"],
     "documents": ["records", "phrases"],
     "app": ["builders", "documents", "pictures", "options", "phrases", "records",
-            "store/file", "store/server", "store/ward", "ui", "store", "search", "text"],
+            "store/file", "store/server", "store/ward", "quality", "ui", "store", "search", "text"],
     # The programs beside the main one.
-    "ward": ["store/file", "store/ward"],
-    "bench": ["store/file", "store/ward", "records", "search", "documents", "app"],
+    "ward": ["store/file", "store/ward", "quality"],
+    "bench": ["store/file", "store/ward", "records", "quality", "search", "documents", "app"],
 }
 # Single files that are programs of their own inside a library's folder.
 PROGRAMS = {

@@ -2,11 +2,13 @@
 //   quillcase-ward init <connection>
 //   quillcase-ward add-doctor [--admin] [--title <title>] <connection> <role> <display name>
 //   quillcase-ward import <connection> <data/Quillcase.dat>
+//   quillcase-ward set-quality-rules <connection> <quality.conf>
 #include "store/StoreColumnList.h"
 #include "store/server/PgConnection.h"
 #include "store/server/ServerSetup.h"
 #include "store/ward/WardImport.h"
 #include "text/ProgressSteps.h"
+#include "ward/QualityRulesCommand.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -30,6 +32,7 @@ int usage()
             "  quillcase-ward add-doctor [--admin] [--title <职称>] <连接串> <角色名> <医生姓名>\n"
             "    职称为 住院医师、主治医师、副主任医师 或 主任医师；审签须由职称高于书写者的医师进行\n"
             "  quillcase-ward import <连接串> <data/Quillcase.dat>\n"
+            "  quillcase-ward set-quality-rules <连接串> <quality.conf>\n"
             "连接串为 libpq 的连接串或 URI，例如 postgresql://ward7.example/quillcase"));
     return 2;
 }
@@ -43,6 +46,8 @@ int main(int argc, char **argv)
     if (arguments.isEmpty())
         return usage();
     const QString command = arguments.takeFirst();
+    if (command == wardquality::command)
+        return wardquality::run(arguments);
     bool administrator = false;
     QString title;
     while (command == QStringLiteral("add-doctor") && arguments.size() > 3) {

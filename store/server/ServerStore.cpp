@@ -473,6 +473,16 @@ bool ServerStore::isArchived(qint64 rowId)
     return pg::rows(archived.get()) == 1 && pg::text(archived.get(), 0, 0) == QStringLiteral("t");
 }
 
+std::vector<qint64> ServerStore::openRecordIds()
+{
+    const pg::Result open =
+        pg::exec(connection(), "SELECT \"RecordId\" FROM \"PatientsData\" WHERE \"ArchivedAt\" IS NULL");
+    std::vector<qint64> ids;
+    for (int row = 0; row < pg::rows(open.get()); ++row)
+        ids.push_back(pg::int64(open.get(), row, 0));
+    return ids;
+}
+
 int ServerStore::socket() const
 {
     return m_connection ? PQsocket(m_connection.get()) : -1;

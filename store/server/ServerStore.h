@@ -48,6 +48,7 @@ public:
     // The server's clock: it stamps the trail, the desktop's does not.
     std::optional<QDateTime> stampingClock() override;
     bool isArchived(qint64 rowId) override;
+    std::vector<qint64> openRecordIds() override;
     // Archiving is stamped by the server; unarchiving is for an administrator.
     void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) override;
     // The display name comes from the ward's doctors table, kept by the administrator.

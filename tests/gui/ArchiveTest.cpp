@@ -37,10 +37,11 @@ TEST_F(ArchiveTest, ToolsMenuOffersTheNewItemsAfterTheOldOnes)
         captions << action->text();
     }
     EXPECT_EQ(names, (QStringList{"Generate1", "Discharge1", "Death1", "N2", "Options1", "Signature1", "History1",
-                                  "Archive1", "Unarchive1", "SignAdmission1", "SignFirstCourse1", "Passphrase1"}));
+                                  "Archive1", "Unarchive1", "SignAdmission1", "SignFirstCourse1", "Quality1",
+                                  "Passphrase1"}));
     EXPECT_EQ(captions.mid(1, 2), (QStringList{"出院记录…", "死亡记录…"}));
     EXPECT_EQ(captions.mid(5), (QStringList{"医师签名…", "修改痕迹…", "归档…", "取消归档…", "签名入院记录",
-                                            "签名首次病程", "设置数据库口令…"}));
+                                            "签名首次病程", "病历质控…", "设置数据库口令…"}));
 }
 
 TEST_F(ArchiveTest, EveryWriterRefusesAnArchivedRecord)

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace quality {
+
+// How much of two texts is the same, from 0.0 to 1.0: the Dice coefficient of their
+// character pairs (bigrams, counted with repetition), white space left out, so that a note
+// copied with a few words changed still scores high while the same words reordered into a
+// new text score lower. Two empty texts are the same (1.0); an empty and a non-empty text
+// share nothing (0.0). A one-character text compares as the character itself.
+double similarity(const QString &a, const QString &b);
+
+} // namespace quality
