@@ -90,9 +90,9 @@ void QualityWiring::refreshMarks()
 {
     auto *grid = m_mainWindow->findChild<DBCtrlGrid *>();
     PatientStoreInterface *store = m_session->store();
-    // On the ward server reading a record remembers its version for the stale-post check, so the
-    // marks are not read behind the doctor's back there until the store can read without it.
-    if (!grid || !store || store->changeSocket() >= 0)
+    // The checks read records only to look at them (peekRecord): on the ward server the version
+    // a stale save is found by stays the one the doctor is editing from.
+    if (!grid || !store)
         return;
     try {
         QHash<qint64, QColor> marks;

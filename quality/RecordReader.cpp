@@ -14,7 +14,7 @@ std::vector<RecordReader::Record> RecordReader::read(PatientStoreInterface &stor
     for (qint64 id : open) {
         Kept record = m_kept.take(id);
         const QString mark = store.courseMark(id);
-        const QStringList values = store.loadRecord(id);
+        const QStringList values = store.peekRecord(id);
         const bool courseKept = !mark.isEmpty() && mark == record.mark && !record.facts.values.isEmpty();
         const bool contentKept = courseKept && values == record.facts.values;
         if (!courseKept) {

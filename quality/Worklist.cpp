@@ -27,7 +27,7 @@ QString spanText(qint64 seconds)
 
 RecordFacts readFacts(PatientStoreInterface &store, qint64 recordId)
 {
-    return {store.loadRecord(recordId), store.loadNotes(recordId), store.conditionChanges(recordId)};
+    return {store.peekRecord(recordId), store.loadNotes(recordId), store.conditionChanges(recordId)};
 }
 
 void sortByUrgency(std::vector<WorklistEntry> &entries)

@@ -34,6 +34,9 @@ public:
     virtual std::vector<ListRow> loadList() = 0;
     // All values of one record in column-table order (NULL reads as empty text).
     virtual QStringList loadRecord(qint64 rowId) = 0;
+    // The record's values read only to be looked at (the quality checks): unlike loadRecord they
+    // are not taken as the version the next save of that record starts from.
+    virtual QStringList peekRecord(qint64 rowId) { return loadRecord(rowId); }
     // Stores the given columns of one record in one transaction, with one trail row for each
     // column whose text changed. An archived record is refused. (A server writes the trail
     // itself, with its own time and the signed-in role, and ignores the stamp.)

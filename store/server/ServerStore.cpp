@@ -190,12 +190,24 @@ std::vector<ListRow> ServerStore::loadList()
 
 QStringList ServerStore::loadRecord(qint64 rowId)
 {
+    return readRecord(rowId, true);
+}
+
+QStringList ServerStore::peekRecord(qint64 rowId)
+{
+    return readRecord(rowId, false);
+}
+
+QStringList ServerStore::readRecord(qint64 rowId, bool forEditing)
+{
     PGconn *db = connection();
     try {
         const pg::Result record = pg::execPrepared(db, selectRecord, {QByteArray::number(rowId)});
         if (pg::rows(record.get()) != 1)
             throw Error(tr("没有编号为 %1 的记录").arg(rowId));
-        m_versions.insert(rowId, pg::int64(record.get(), 0, 0));
+        // The version a save of the record is checked against is the one read for editing.
+        if (forEditing)
+            m_versions.insert(rowId, pg::int64(record.get(), 0, 0));
         QStringList values;
         values.reserve(m_columns.names.size());
         for (int c = 1; c <= m_columns.names.size(); ++c)

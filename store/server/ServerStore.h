@@ -29,6 +29,7 @@ public:
     QString path() const override { return m_description; }
     std::vector<ListRow> loadList() override;
     QStringList loadRecord(qint64 rowId) override;
+    QStringList peekRecord(qint64 rowId) override;
     // Refused when another desktop stored the record after this one loaded it ("该病历已被
     // <姓名> 于 <时间> 修改并保存，本次修改未保存。"), when it is archived, and when the bed
     // would hold a second record not archived.
@@ -102,6 +103,7 @@ protected:
     const StoreColumns &columns() const { return m_columns; }
 
 private:
+    QStringList readRecord(qint64 rowId, bool forEditing);
     // Connects again after the connection was lost; announcements may have been missed.
     void reconnect();
     // The announced records (id and version) and ward restores the server bears out and this

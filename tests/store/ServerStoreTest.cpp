@@ -59,6 +59,9 @@ TEST_F(ServerStoreTest, StalePostIsRefusedNamingTheOtherDoctorAndTheTime)
     li->loadRecord(id);
 
     zhang->updateRecord(id, {{column("complaint"), QStringLiteral("张医生写的主诉")}});
+    // Looking at the record (as the quality checks do) shows the newer text but does not make
+    // the older edit current.
+    EXPECT_EQ(li->peekRecord(id)[column("complaint")], QStringLiteral("张医生写的主诉"));
     const QString refused = messageOf([&] {
         li->updateRecord(id, {{column("complaint"), QStringLiteral("李医生写的")}});
     });
