@@ -477,6 +477,7 @@ bool CourseTab::saveEdited()
     if (!question.isEmpty() && !Dialogs::current().confirm(question))
         return false;
     m_note = store->saveNote(m_note);
+    emit notesChanged();
     m_dirty = false;
     refresh();
     return true;
@@ -533,6 +534,7 @@ void CourseTab::ButtonCourseSignClick()
     if ((m_dirty || m_note.id == 0) && !saveEdited())
         return;
     m_note = m_session->store()->signNote(m_note.id, m_note.version);
+    emit notesChanged();
     refresh();
     // A discharge or death record closes the stay: the record may be archived now.
     if (writtenElsewhere(m_note.kind))
@@ -554,6 +556,7 @@ void CourseTab::ButtonCourseDeleteClick()
     if (!Dialogs::current().confirm(QStringLiteral("删除这份病程记录？")))
         return;
     m_session->store()->deleteNote(m_note.id, m_note.version);
+    emit notesChanged();
     showNote(nullptr);
     refresh();
 }
@@ -563,6 +566,7 @@ void CourseTab::ButtonCourseCountersignClick()
     if (!m_hasNote || m_note.id == 0)
         throw Error(QStringLiteral("请先选择要审签的病程记录。"));
     m_note = m_session->store()->countersignNote(m_note.id, m_note.version);
+    emit notesChanged();
     refresh();
 }
 
@@ -587,4 +591,5 @@ void CourseTab::ComboConditionChange()
     if (m_recordId <= 0)
         throw Error(QStringLiteral("请先保存病历。"));
     m_session->store()->setCondition(m_recordId, m_condition->currentText());
+    emit notesChanged();
 }

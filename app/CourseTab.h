@@ -47,6 +47,8 @@ public:
     void ComboConditionChange();
 
 signals:
+    // A note was stored, signed, countersigned or deleted, or the condition level changed.
+    void notesChanged();
     // "新建" with a kind another window writes (出院记录, 死亡记录).
     void documentNoteRequested(const QString &kind);
 

@@ -98,7 +98,9 @@ TForm1::TForm1(const DataLocation &location)
     buildPages();
     connectRecordCommands();
     // The record-quality checks: their menu item, worklist window and the list's marks.
-    new QualityWiring(this, m_session.get(), location.dataFolder);
+    auto *quality = new QualityWiring(this, m_session.get(), location.dataFolder);
+    // A note signed shows in the bed marks at once, not only at the next minute.
+    connect(m_courseTab, &CourseTab::notesChanged, quality, &QualityWiring::refreshMarks);
     showArchivedState();
     connect(m_session.get(), &RecordSession::currentChanged, this, &TForm1::showArchivedState);
     SecondaryWindow::setMainWindow(this);
