@@ -1,11 +1,13 @@
 #include "app/PatientSearchBox.h"
 #include "phrases/SearchHighlightDelegate.h"
 #include "records/RecordSession.h"
+#include "search/PinyinMatcher.h"
 #include "ui/ErrorBox.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 
 namespace {
 // The list columns searched: Bed, ID (the admission number) and Name come first in the list.
@@ -29,6 +31,7 @@ PatientSearchBox::PatientSearchBox(RecordSession *session, QLineEdit *box, QList
     connect(m_session, &RecordSession::currentChanged, this, stale);
     connect(m_session, &RecordSession::valueChanged, this, stale);
     connect(m_session, &RecordSession::stateChanged, this, stale);
+    connect(m_session, &RecordSession::listReread, this, [this] { m_hiddenStale = true; });
 }
 
 QString PatientSearchBox::rowText(const QString &bed, const QString &admission, const QString &name,
@@ -50,32 +53,26 @@ void PatientSearchBox::refresh()
         return;
     }
     if (m_stale) {
-        std::vector<PatientSearch::Row> rows;
-        rows.reserve(m_session->rowCount());
-        for (int row = 0; row < m_session->rowCount(); ++row)
-            rows.push_back({m_session->listValue(row, kBed), m_session->listValue(row, kAdmission),
-                            m_session->listValue(row, kName)});
-        m_search.rebuild(rows);
+        rebuild();
         m_stale = false;
     }
     m_matches->setUpdatesEnabled(false);
     m_matches->clear();
-    for (const PinyinIndex::Hit &hit : m_search.filter(query)) {
-        const int row = hit.line;
-        auto *item = new QListWidgetItem(
-            rowText(m_session->listValue(row, kBed), m_session->listValue(row, kAdmission),
-                    m_session->listValue(row, kName), m_session->isArchived(row)));
-        item->setData(Qt::UserRole, row);
-        // The matched characters of the field that matched, where that field stands in the text.
-        const PatientSearch::Highlight found = m_search.highlight(query, row);
-        const qsizetype bedLength = m_session->listValue(row, kBed).size();
-        const qsizetype offsets[] = {0, bedLength + 3,
-                                     bedLength + 3 + m_session->listValue(row, kAdmission).size() + 2};
-        QList<int> positions;
-        for (const int position : found.positions)
-            positions << int(offsets[found.field] + position);
-        item->setData(SearchHighlightDelegate::PositionsRole, QVariant::fromValue(positions));
-        m_matches->addItem(item);
+    // Best first: each tier's matches of the list, then those of the records it does not show.
+    // Beyond a few hundred matches the query is too short to choose from; more are not shown.
+    constexpr int shownAtMost = 500;
+    const QList<PinyinIndex::Hit> listed = m_search.filter(query);
+    const QList<PinyinIndex::Hit> hidden =
+        m_hidden.empty() ? QList<PinyinIndex::Hit>() : m_hiddenSearch.filter(query);
+    for (int tier = 0; tier < PinyinMatcher::NoMatch && m_matches->count() < shownAtMost; ++tier) {
+        for (const PinyinIndex::Hit &hit : listed)
+            if (hit.tier == tier && m_matches->count() < shownAtMost)
+                addMatch(m_listed[size_t(hit.line)], m_search, hit.line, query, hit.line);
+        for (const PinyinIndex::Hit &hit : hidden) {
+            const Entry &found = m_hidden[size_t(hit.line)];
+            if (hit.tier == tier && m_matches->count() < shownAtMost && !m_listedIds.contains(found.rowId))
+                addMatch(found, m_hiddenSearch, hit.line, query, -1 - hit.line);
+        }
     }
     m_matches->setCurrentRow(m_matches->count() > 0 ? 0 : -1);
     m_matches->setUpdatesEnabled(true);
@@ -84,13 +81,69 @@ void PatientSearchBox::refresh()
     m_matches->raise();
 }
 
+void PatientSearchBox::addMatch(const Entry &found, const PatientSearch &search, int line, const QString &query,
+                                int key)
+{
+    auto *item = new QListWidgetItem(rowText(found.bed, found.admission, found.name, found.archived));
+    item->setData(Qt::UserRole, key);
+    // The matched characters of the field that matched, where that field stands in the text.
+    const PatientSearch::Highlight where = search.highlight(query, line);
+    const qsizetype offsets[] = {0, found.bed.size() + 3, found.bed.size() + 3 + found.admission.size() + 2};
+    QList<int> positions;
+    for (const int position : where.positions)
+        positions << int(offsets[where.field] + position);
+    item->setData(SearchHighlightDelegate::PositionsRole, QVariant::fromValue(positions));
+    m_matches->addItem(item);
+}
+
+void PatientSearchBox::rebuild()
+{
+    m_listed.clear();
+    m_listedIds.clear();
+    std::vector<PatientSearch::Row> rows;
+    rows.reserve(size_t(m_session->rowCount()));
+    for (int row = 0; row < m_session->rowCount(); ++row) {
+        m_listed.push_back({row, m_session->rowId(row), m_session->listValue(row, kBed),
+                            m_session->listValue(row, kAdmission), m_session->listValue(row, kName),
+                            m_session->isArchived(row)});
+        m_listedIds.insert(m_session->rowId(row));
+        rows.push_back({m_listed.back().bed, m_listed.back().admission, m_listed.back().name});
+    }
+    m_search.rebuild(rows);
+    // Where the list leaves the archived records out, the search finds them all the same.
+    if (!m_session->hasArchived() || m_session->showsArchived()) {
+        m_hidden.clear();
+        m_hiddenSearch.rebuild({});
+        m_hiddenStale = true;
+        return;
+    }
+    if (!m_hiddenStale)
+        return;
+    m_hidden.clear();
+    rows.clear();
+    for (const ListRow &row : m_session->store()->loadSearchRows()) {
+        if (!row.archived)
+            continue; // the open ones are in the list
+        m_hidden.push_back({-1, row.rowId, row.value(0), row.value(1), row.value(2), true});
+        rows.push_back({m_hidden.back().bed, m_hidden.back().admission, m_hidden.back().name});
+    }
+    m_hiddenSearch.rebuild(rows);
+    m_hiddenStale = false;
+}
+
 void PatientSearchBox::choose(QListWidgetItem *item)
 {
     if (!item || m_matches->isHidden())
         return;
-    const int row = item->data(Qt::UserRole).toInt();
+    const int key = item->data(Qt::UserRole).toInt();
+    const qint64 hiddenId = key < 0 ? m_hidden[size_t(-1 - key)].rowId : 0;
     // Moving posts a changed record first; when that fails the error is shown and the search stays.
-    const bool moved = runHandler([this, row] { m_session->moveTo(row); });
+    const bool moved = runHandler([this, key, hiddenId] {
+        if (key >= 0)
+            m_session->moveTo(key);
+        else
+            m_session->showRecord(hiddenId);
+    });
     if (!moved)
         return;
     m_box->clear();

@@ -43,6 +43,8 @@
 #include "ui/ScreenFit.h"
 #include "ui/SecondaryWindow.h"
 
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -276,18 +278,41 @@ void TForm1::buildPages()
     m_pageControl1->addTab(patients, QStringLiteral("病人管理"));
     // The patient search sits in the free end of the tab row, shown with the patient list only,
     // so the list keeps its place and size; its matches are listed over the list.
-    auto *patientSearch = new QLineEdit(m_pageControl1);
+    // Beside it, once records are archived, the check box that adds them to the list.
+    auto *listTools = new QWidget(m_pageControl1);
+    listTools->setObjectName(QStringLiteral("PatientListTools"));
+    auto *listToolsLayout = new QHBoxLayout(listTools);
+    listToolsLayout->setContentsMargins(0, 0, 0, 0);
+    listToolsLayout->setSpacing(4);
+    auto *showArchived = new QCheckBox(QStringLiteral("显示已归档"), listTools);
+    showArchived->setObjectName(QStringLiteral("CheckShowArchived"));
+    auto *patientSearch = new QLineEdit(listTools);
     patientSearch->setObjectName(QStringLiteral("EditPatientSearch"));
-    patientSearch->setFixedWidth(170);
-    m_pageControl1->setCornerWidget(patientSearch, Qt::TopRightCorner);
+    listToolsLayout->addWidget(showArchived);
+    listToolsLayout->addWidget(patientSearch);
+    m_pageControl1->setCornerWidget(listTools, Qt::TopRightCorner);
+    const auto fitListTools = [this, showArchived, patientSearch] {
+        const bool offered = m_session->hasArchived() || m_session->showsArchived();
+        showArchived->setVisible(offered);
+        showArchived->setChecked(m_session->showsArchived());
+        // The tab row keeps room for its tabs: the search box gives up the check box's width.
+        patientSearch->setFixedWidth(offered ? 110 : 170);
+        m_pageControl1->cornerWidget(Qt::TopRightCorner)->adjustSize();
+    };
+    fitListTools();
+    connect(m_session.get(), &RecordSession::listChanged, listTools, fitListTools);
+    connect(showArchived, &QCheckBox::clicked, this, [this, showArchived](bool checked) {
+        if (!runHandler([this, checked] { m_session->setShowArchived(checked); }))
+            showArchived->setChecked(m_session->showsArchived());
+    });
     auto *patientMatches = new QListWidget(patients);
     patientMatches->setObjectName(QStringLiteral("ListPatientMatches"));
     patientMatches->setGeometry(grid->geometry());
     auto *searchBox = new PatientSearchBox(m_session.get(), patientSearch, patientMatches, grid, this);
     // A record chosen in the search shows its pictures as a click on its panel does.
     connect(searchBox, &PatientSearchBox::chosen, archive, &PictureArchive::patientListClicked);
-    connect(m_pageControl1, &QTabWidget::currentChanged, patientSearch, [this, patients, patientSearch] {
-        patientSearch->setVisible(m_pageControl1->currentWidget() == patients);
+    connect(m_pageControl1, &QTabWidget::currentChanged, listTools, [this, patients, listTools] {
+        listTools->setVisible(m_pageControl1->currentWidget() == patients);
     });
     m_pageControl1->addTab(tabsheets::examinationRight(fields), QStringLiteral("体格检查"));
     auto *templates = new TemplateEditorTab;

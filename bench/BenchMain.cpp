@@ -11,7 +11,11 @@
 // quillcase-bench --search [N]: only the pinyin search, over a phrase file of 10 000 lines and the
 // list rows of N synthetic records (100 000 by default), without a database.
 // quillcase-bench --course: the course record of records with 300 notes each (see CourseBench.h).
+// quillcase-bench --decade [N] [open]: a decade of admissions, N records (1 000 000) of which `open`
+// (60) are not archived: the start, its peak memory, the search and moving (see DecadeBench.h);
+// --decade-server <connection> [N] [open]: the same on a PostgreSQL server.
 #include "bench/CourseBench.h"
+#include "bench/DecadeBench.h"
 #include "bench/QualityBench.h"
 #include "bench/RestoreBench.h"
 #include "bench/SearchBench.h"
@@ -121,6 +125,34 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "--course")
         return runCourseBench(argc, argv);
     QCoreApplication application(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--decade-start")
+        return runDecadeStart(QString::fromLocal8Bit(argv[2]));
+    if (argc > 1 && (QByteArray(argv[1]) == "--decade" || QByteArray(argv[1]) == "--decade-server")) {
+        const bool server = QByteArray(argv[1]) == "--decade-server";
+        const int first = server ? 3 : 2;
+        const qint64 records = argc > first ? QByteArray(argv[first]).toLongLong() : 1000000;
+        const int open = argc > first + 1 ? QByteArray(argv[first + 1]).toInt() : 60;
+        if ((server && argc < 3) || records < 1 || open < 1 || open > records) {
+            std::fprintf(stderr, "usage: quillcase-bench --decade [number of records] [open records]\n"
+                                 "       quillcase-bench --decade-server <connection> [number of records] [open]\n");
+            return 2;
+        }
+        QTemporaryDir dir;
+        std::vector<Row> rows;
+        try {
+            const QString program = QCoreApplication::applicationFilePath();
+            const std::vector<BenchFigure> figures =
+                server ? benchDecadeOnServer(QString::fromLocal8Bit(argv[2]), program, records, open)
+                       : benchDecade(dir.path() + QLatin1Char('/'), program, records, open);
+            for (const BenchFigure &figure : figures)
+                rows.push_back({figure.step, figure.figure, figure.target});
+        } catch (const Error &error) {
+            std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+            return 1;
+        }
+        printTable(rows);
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--server") {
         const qint64 records = argc > 3 ? QByteArray(argv[3]).toLongLong() : 100000;
         const int seconds = argc > 4 ? QByteArray(argv[4]).toInt() : 60;

@@ -123,7 +123,7 @@ std::vector<BenchFigure> benchPinyinSearch(const std::vector<ListRow> &list)
     std::vector<PatientSearch::Row> rows;
     rows.reserve(list.size());
     for (const ListRow &row : list)
-        rows.push_back({row.values.value(0), row.values.value(1), row.values.value(2)});
+        rows.push_back({row.value(0), row.value(1), row.value(2)});
     PatientSearch patients;
     Clock::time_point start = Clock::now();
     const double cpuStart = cpuMilliseconds();

@@ -33,10 +33,11 @@ RecordSession::RecordSession(PatientStoreInterface *store, QObject *parent) : QO
 
 void RecordSession::open()
 {
-    m_rows = m_store->loadList();
+    m_rows = readList();
     m_state = State::Browse;
     m_current = m_rows.empty() ? -1 : 0;
     loadCurrent();
+    emit listReread();
     emit listChanged();
     emit stateChanged(m_state);
     emit currentChanged();
@@ -48,7 +49,7 @@ QString RecordSession::listValue(int row, int listColumn) const
         return QString();
     if (row == m_current)
         return m_edited.value(listColumnIndexes().at(listColumn));
-    return m_rows[row].values.value(listColumn);
+    return m_rows[row].value(listColumn);
 }
 
 QString RecordSession::value(int column) const
@@ -93,6 +94,8 @@ void RecordSession::setArchived(bool archived)
         return;
     m_store->setArchived(row.rowId, archived, {m_store->operatorName(), text::currentDateTime()});
     row.archived = archived;
+    m_hasArchived = m_hasArchived || archived;
+    emit listReread();
     emit listChanged();
     emit currentChanged();
 }
@@ -135,7 +138,7 @@ void RecordSession::append()
 {
     settle();
     ListRow row;
-    row.values = QStringList(int(listColumnIndexes().size()), QString());
+    row.setValues(QStringList(int(listColumnIndexes().size()), QString()));
     m_rows.push_back(row);
     m_current = rowCount() - 1;
     m_stored = QStringList(columnCount(), QString());
@@ -160,8 +163,10 @@ void RecordSession::post()
         row.rowId = m_store->insertRecord(changed, stamp); // throws: nothing changes here
     else if (!changed.isEmpty())
         m_store->updateRecord(row.rowId, changed, stamp);
-    for (size_t i = 0; i < listColumnIndexes().size(); ++i)
-        row.values[int(i)] = m_edited[listColumnIndexes()[i]];
+    QStringList listValues;
+    for (const int column : listColumnIndexes())
+        listValues << m_edited[column];
+    row.setValues(listValues);
     m_stored = m_edited;
     m_filled.assign(columnCount(), false);
     sortKeepingCurrent();
@@ -248,7 +253,7 @@ bool RecordSession::locateOpenRecord(const std::function<bool(const QString &bed
     // An archived record gives its bed free for the next admission.
     settle();
     for (int i = 0; i < rowCount(); ++i)
-        if (!m_rows[i].archived && matches(m_rows[i].values.value(0))) {
+        if (!m_rows[i].archived && matches(m_rows[i].value(0))) {
             if (i != m_current) {
                 m_current = i;
                 loadCurrent();
@@ -263,7 +268,8 @@ void RecordSession::refreshList()
 {
     if (!m_store)
         return;
-    std::vector<ListRow> rows = m_store->loadList();
+    std::vector<ListRow> rows = readList();
+    emit listReread();
     const bool hadCurrent = m_current >= 0;
     const ListRow current = hadCurrent ? m_rows[m_current] : ListRow{};
     const int oldIndex = m_current;
@@ -273,6 +279,14 @@ void RecordSession::refreshList()
         for (int i = 0; i < rowCount(); ++i)
             if (m_rows[i].rowId == current.rowId)
                 m_current = i;
+    // An archived record stays in the list while it is current, also where only open ones show.
+    if (hadCurrent && current.rowId != 0 && m_current < 0 && m_store->isArchived(current.rowId)) {
+        m_rows.push_back(readRow(current.rowId));
+        storeorder::sortByBed(m_rows);
+        for (int i = 0; i < rowCount(); ++i)
+            if (m_rows[i].rowId == current.rowId)
+                m_current = i;
+    }
     if (m_state != State::Browse) {
         // The record being edited keeps its row: an appended one at the end, as after append().
         if (m_current < 0) {
@@ -292,6 +306,52 @@ void RecordSession::refreshList()
     loadCurrent();
     emit listChanged();
     emit currentChanged();
+}
+
+std::vector<ListRow> RecordSession::readList()
+{
+    m_hasArchived = m_store->hasArchived();
+    return m_hasArchived && !m_showArchived ? m_store->loadOpenList() : m_store->loadList();
+}
+
+ListRow RecordSession::readRow(qint64 rowId)
+{
+    QStringList values;
+    const QStringList record = m_store->peekRecord(rowId); // throws for a record that does not exist
+    for (const int column : listColumnIndexes())
+        values << record.value(column);
+    return ListRow(rowId, values, m_store->isArchived(rowId));
+}
+
+void RecordSession::setShowArchived(bool show)
+{
+    if (show == m_showArchived)
+        return;
+    settle();
+    m_showArchived = show;
+    refreshList();
+}
+
+void RecordSession::showRecord(qint64 rowId)
+{
+    settle();
+    int found = -1;
+    for (int i = 0; i < rowCount() && found < 0; ++i)
+        if (m_rows[i].rowId == rowId)
+            found = i;
+    if (found < 0) {
+        m_rows.push_back(readRow(rowId));
+        storeorder::sortByBed(m_rows);
+        for (int i = 0; i < rowCount(); ++i)
+            if (m_rows[i].rowId == rowId)
+                found = i;
+        emit listChanged();
+    }
+    if (found != m_current) {
+        m_current = found;
+        loadCurrent();
+        emit currentChanged();
+    }
 }
 
 void RecordSession::detach()

@@ -19,7 +19,8 @@ public:
 
     explicit RecordSession(PatientStoreInterface *store, QObject *parent = nullptr);
 
-    // Loads the patient list ordered by bed and makes the first record current.
+    // Loads the patient list ordered by bed and makes the first record current. While records
+    // are archived the list holds the open ones alone, unless it is asked to show the archived.
     void open();
     PatientStoreInterface *store() const { return m_store; }
 
@@ -87,6 +88,16 @@ public:
     // ("7", "07", "+7", "７"), settling first; makes it current. Archived records are passed over.
     bool locateBedNumber(int number);
 
+    // Whether the store holds archived records (as last read, or archived here since).
+    bool hasArchived() const { return m_hasArchived; }
+    bool showsArchived() const { return m_showArchived; }
+    // Shows the archived records in the list too, or the open ones alone; settles first and
+    // keeps the current record current (an archived one stays in the list while current).
+    void setShowArchived(bool show);
+    // Makes the record with that row id current, settling first; a record the list does not
+    // show (an archived one) is added to it.
+    void showRecord(qint64 rowId);
+
     // Forgets the store (before compaction closes it); the session is unusable afterwards.
     void detach();
     // Reads the list again (records other desktops added, changed or archived). The current
@@ -102,12 +113,19 @@ signals:
     void valueChanged(int column);
     // Rows were added or reordered.
     void listChanged();
+    // The list was read anew from the store, or a record was archived or unarchived here: what
+    // is known of the records the list does not show may have changed.
+    void listReread();
 
 private:
     void setState(State state);
     // Makes the first record in list order that is not archived and whose bed matches current.
     bool locateOpenRecord(const std::function<bool(const QString &bed)> &matches);
     void loadCurrent();
+    // The list as it is to be shown: the open records alone, or every record.
+    std::vector<ListRow> readList();
+    // The list row of one record read whole from the store.
+    ListRow readRow(qint64 rowId);
     void sortKeepingCurrent();
 
     PatientStoreInterface *m_store;
@@ -118,4 +136,6 @@ private:
     QStringList m_edited;
     std::vector<bool> m_filled;
     PendingEdits *m_pending = nullptr;
+    bool m_hasArchived = false;
+    bool m_showArchived = false;
 };

@@ -6,7 +6,7 @@ namespace storeorder {
 
 namespace {
 
-bool isNumber(const QString &bed)
+bool isNumber(QStringView bed)
 {
     if (bed.isEmpty())
         return false;
@@ -17,12 +17,12 @@ bool isNumber(const QString &bed)
     return true;
 }
 
-QStringView withoutLeadingZeros(const QString &digits)
+QStringView withoutLeadingZeros(QStringView digits)
 {
     qsizetype start = 0;
     while (start < digits.size() && digits.at(start) == u'0')
         ++start;
-    return QStringView(digits).mid(start);
+    return digits.mid(start);
 }
 
 // Code-point order, which is also the byte order of UTF-8. UTF-16 units alone would put
@@ -48,6 +48,11 @@ int compareCodePoints(QStringView a, QStringView b)
 } // namespace
 
 int compareBeds(const QString &a, const QString &b)
+{
+    return compareBeds(QStringView(a), QStringView(b));
+}
+
+int compareBeds(QStringView a, QStringView b)
 {
     const bool numberA = isNumber(a);
     const bool numberB = isNumber(b);
@@ -83,7 +88,7 @@ void sortByBed(std::vector<ListRow> &rows)
     std::vector<Key> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const QString &bed = rows[i].values.at(0);
+        const QStringView bed = rows[i].view(0);
         Key key{beyond, 0, rows[i].rowId, i};
         if (isNumber(bed)) {
             const QStringView digits = withoutLeadingZeros(bed);
@@ -101,7 +106,7 @@ void sortByBed(std::vector<ListRow> &rows)
         if (a.number != beyond) {
             if (a.zeros != b.zeros)
                 return a.zeros > b.zeros;
-        } else if (const int order = compareBeds(rows[a.row].values.at(0), rows[b.row].values.at(0))) {
+        } else if (const int order = compareBeds(rows[a.row].view(0), rows[b.row].view(0))) {
             return order < 0;
         }
         return a.rowId < b.rowId;

@@ -2,6 +2,8 @@
 
 #include "text/Clock.h"
 
+#include <algorithm>
+
 PatientStoreInterface::~PatientStoreInterface() = default;
 
 QDateTime PatientStoreInterface::now()
@@ -16,4 +18,25 @@ std::vector<qint64> PatientStoreInterface::openRecordIds()
         if (!row.archived)
             open.push_back(row.rowId);
     return open;
+}
+
+std::vector<ListRow> PatientStoreInterface::loadOpenList()
+{
+    std::vector<ListRow> rows = loadList();
+    std::erase_if(rows, [](const ListRow &row) { return row.archived; });
+    return rows;
+}
+
+bool PatientStoreInterface::hasArchived()
+{
+    const std::vector<ListRow> rows = loadList();
+    return std::any_of(rows.begin(), rows.end(), [](const ListRow &row) { return row.archived; });
+}
+
+std::vector<ListRow> PatientStoreInterface::loadSearchRows()
+{
+    std::vector<ListRow> rows = loadList();
+    for (ListRow &row : rows)
+        row.setValues({row.value(0), row.value(1), row.value(2)});
+    return rows;
 }

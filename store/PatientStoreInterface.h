@@ -1,5 +1,6 @@
 #pragma once
 #include "store/CourseTypes.h"
+#include "store/ListRow.h"
 #include "store/TrailTypes.h"
 
 #include <QDateTime>
@@ -8,15 +9,6 @@
 #include <QStringList>
 #include <optional>
 #include <vector>
-
-// One row of the patient list: the record's row id and the values of the list columns
-// (Bed, ID, Name, sex, age, marriage, PriDiagnosis), the bed first.
-struct ListRow
-{
-    qint64 rowId = 0;
-    QStringList values;
-    bool archived = false; // archived records are read-only and give their bed free
-};
 
 // What the record-editing session needs of a place that keeps the patient records: the
 // encrypted file of one desktop or the ward's database server. Column values are addressed
@@ -32,6 +24,14 @@ public:
     // Every record's list columns, ordered by bed: numeric beds by value (2 before 10),
     // then any other bed text in code-point order, ties by row id.
     virtual std::vector<ListRow> loadList() = 0;
+    // The list rows of the records not archived alone, in the same order, read through an index:
+    // what the list shows at start, whatever the number of archived records.
+    virtual std::vector<ListRow> loadOpenList();
+    // Whether any record is archived (read through an index).
+    virtual bool hasArchived();
+    // Every record's bed, admission number and name (the values of a row, in that order) with its
+    // archive mark, for the patient search box; read from an index where the store has one.
+    virtual std::vector<ListRow> loadSearchRows();
     // All values of one record in column-table order (NULL reads as empty text).
     virtual QStringList loadRecord(qint64 rowId) = 0;
     // The record's values read only to be looked at (the quality checks): unlike loadRecord they

@@ -41,6 +41,12 @@ const std::vector<TableLayout> &layouts()
          "CREATE TABLE IF NOT EXISTS PatientsArchive (RecordId INTEGER PRIMARY KEY, ArchivedAt TEXT, "
          "Operator TEXT)",
          {"RecordId", "ArchivedAt", "Operator"}},
+        // The records not archived, kept by the triggers below: the patient list reads the open
+        // records through it at start, however many archived ones the file holds.
+        {"PatientsOpen",
+         "未归档病历表",
+         "CREATE TABLE IF NOT EXISTS PatientsOpen (RecordId INTEGER PRIMARY KEY)",
+         {"RecordId"}},
         {"QuillcaseSettings",
          "设置表",
          "CREATE TABLE IF NOT EXISTS QuillcaseSettings (Name TEXT PRIMARY KEY, Value TEXT)",
@@ -69,6 +75,24 @@ const std::vector<TableLayout> &layouts()
     return tables;
 }
 
+// Every writer of the file, the sqlcipher client included, keeps PatientsOpen right through these.
+const char *const openTriggers[][2] = {
+    {"PatientsOpenOnInsert",
+     "CREATE TRIGGER IF NOT EXISTS PatientsOpenOnInsert AFTER INSERT ON PatientsData "
+     "WHEN NOT EXISTS (SELECT 1 FROM PatientsArchive WHERE RecordId = NEW.rowid) "
+     "BEGIN INSERT OR IGNORE INTO PatientsOpen (RecordId) VALUES (NEW.rowid); END"},
+    {"PatientsOpenOnDelete",
+     "CREATE TRIGGER IF NOT EXISTS PatientsOpenOnDelete AFTER DELETE ON PatientsData "
+     "BEGIN DELETE FROM PatientsOpen WHERE RecordId = OLD.rowid; END"},
+    {"PatientsOpenOnArchive",
+     "CREATE TRIGGER IF NOT EXISTS PatientsOpenOnArchive AFTER INSERT ON PatientsArchive "
+     "BEGIN DELETE FROM PatientsOpen WHERE RecordId = NEW.RecordId; END"},
+    {"PatientsOpenOnUnarchive",
+     "CREATE TRIGGER IF NOT EXISTS PatientsOpenOnUnarchive AFTER DELETE ON PatientsArchive "
+     "WHEN EXISTS (SELECT 1 FROM PatientsData WHERE rowid = OLD.RecordId) "
+     "BEGIN INSERT OR IGNORE INTO PatientsOpen (RecordId) VALUES (OLD.RecordId); END"},
+};
+
 constexpr const char *historyIndex = "PatientsHistoryRecord";
 constexpr const char *notesIndex = "CourseNotesRecord";
 constexpr const char *conditionIndex = "ConditionChangesRecord";
@@ -76,7 +100,7 @@ constexpr const char *conditionIndex = "ConditionChangesRecord";
 QSet<QString> schemaNames(sqlite3 *db)
 {
     QSet<QString> names;
-    Statement list(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'index')");
+    Statement list(db, "SELECT name FROM sqlite_master WHERE type IN ('table', 'index', 'trigger')");
     while (list.next())
         names.insert(list.text(0).toLower());
     return names;
@@ -96,13 +120,29 @@ bool tablesMissing(sqlite3 *db)
     for (const char *index : {historyIndex, notesIndex, conditionIndex})
         if (!names.contains(QString::fromLatin1(index).toLower()))
             return true;
+    for (const auto &trigger : openTriggers)
+        if (!names.contains(QString::fromLatin1(trigger[0]).toLower()))
+            return true;
     return false;
 }
 
 void createMissingTables(sqlite3 *db)
 {
+    const QSet<QString> names = schemaNames(db);
+    bool openListStale = !names.contains(QStringLiteral("patientsopen"));
+    for (const auto &trigger : openTriggers)
+        openListStale = openListStale || !names.contains(QString::fromLatin1(trigger[0]).toLower());
     for (const TableLayout &table : layouts())
         storedb::exec(db, table.create);
+    // A file made before the list of open records (or one whose triggers were removed) gets it
+    // filled anew.
+    if (openListStale) {
+        storedb::exec(db, "DELETE FROM PatientsOpen");
+        storedb::exec(db, "INSERT INTO PatientsOpen (RecordId) SELECT rowid FROM PatientsData "
+                          "WHERE rowid NOT IN (SELECT RecordId FROM PatientsArchive)");
+    }
+    for (const auto &trigger : openTriggers)
+        storedb::exec(db, trigger[1]);
     storedb::exec(db, "CREATE INDEX IF NOT EXISTS PatientsHistoryRecord ON PatientsHistory(RecordId)");
     storedb::exec(db, "CREATE INDEX IF NOT EXISTS CourseNotesRecord ON CourseNotes(RecordId, RecordedAt)");
     storedb::exec(db, "CREATE INDEX IF NOT EXISTS ConditionChangesRecord ON ConditionChanges(RecordId)");

@@ -4,6 +4,7 @@
 #include "store/BedOrder.h"
 #include "store/ColumnTable.h"
 #include "store/file/FileSchema.h"
+#include "store/file/ListRows.h"
 #include "store/file/Rekey.h"
 #include "store/file/SqlCipher.h"
 #include "store/file/XmlBackup.h"
@@ -37,10 +38,7 @@ QByteArray quoted(const char *name)
 
 QByteArray listColumnsSql()
 {
-    QByteArrayList names;
-    for (const QString &name : columns::listColumns())
-        names << quoted(name.toUtf8().constData());
-    return names.join(", ");
+    return storelist::columnsSql();
 }
 
 // The columns the patient list reads come first, then the others in column-table order.
@@ -107,36 +105,6 @@ std::vector<int> sortedIndexes(const QHash<int, QString> &values)
     std::sort(indexes.begin(), indexes.end());
     return indexes;
 }
-
-// Values that repeat down the patient list (beds, sex, age, marriage, common diagnoses) share
-// one QString instead of being converted and allocated row after row: the list loads faster
-// and takes less memory. Each column remembers a bounded number of distinct texts.
-class SharedTexts
-{
-public:
-    QString get(QByteArrayView utf8)
-    {
-        if (utf8.isEmpty())
-            return QString();
-        const std::string_view key(utf8.data(), size_t(utf8.size()));
-        const auto found = m_texts.find(key);
-        if (found != m_texts.end())
-            return found->second;
-        const QString text = QString::fromUtf8(utf8);
-        if (m_texts.size() < limit)
-            m_texts.emplace(std::string(key), text);
-        return text;
-    }
-
-private:
-    static constexpr size_t limit = 4096;
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
-};
 
 // Runs `work` inside BEGIN IMMEDIATE … COMMIT; rolls back on any failure.
 template <typename Work> void inTransaction(sqlite3 *db, Work work)
@@ -267,18 +235,8 @@ std::vector<ListRow> PatientStore::loadList()
     sqlite3 *db = connection();
     try {
         Statement list(db, "SELECT rowid, " + listColumnsSql() + " FROM PatientsData ORDER BY Bed");
-        const int count = int(columns::listColumns().size());
-        std::vector<SharedTexts> shared(size_t(count + 1));
-        std::vector<ListRow> rows;
-        while (list.next()) {
-            ListRow row;
-            row.rowId = list.int64(0);
-            row.values.reserve(count);
-            for (int i = 1; i <= count; ++i)
-                row.values << shared[size_t(i)].get(list.utf8(i));
-            rows.push_back(std::move(row));
-        }
-        // Few records are archived: their ids are read apart instead of joining every row.
+        std::vector<ListRow> rows = storelist::read(list, false);
+        // Few records are archived as a rule: their ids are read apart instead of joining every row.
         QSet<qint64> archived;
         Statement marks(db, "SELECT RecordId FROM PatientsArchive");
         while (marks.next())

@@ -50,6 +50,11 @@ public:
     // Every record's list columns, ordered by bed: numeric beds by value (2 before 10),
     // then any other bed text, ties by row id; each row says whether it is archived.
     std::vector<ListRow> loadList() override;
+    // The open records through PatientsOpen; the search box's bed, admission number and name
+    // read from the list's index alone.
+    std::vector<ListRow> loadOpenList() override;
+    bool hasArchived() override;
+    std::vector<ListRow> loadSearchRows() override;
     // All 79 values of one record in column-table order (NULL reads as empty text).
     QStringList loadRecord(qint64 rowId) override;
     // Stores the given columns of one record in one transaction, together with one trail

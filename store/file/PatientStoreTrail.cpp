@@ -142,12 +142,8 @@ std::vector<qint64> PatientStore::openRecordIds()
 {
     sqlite3 *db = connection();
     try {
-        // The open records are few among many archived, and the table's rows are long: the ids up to
-        // the highest are counted out, the archived ones passed over, and only the rest looked up.
-        Statement open(db, "WITH RECURSIVE ids(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM ids WHERE i < "
-                           "(SELECT coalesce(max(rowid), 0) FROM PatientsData)) "
-                           "SELECT i FROM ids WHERE i NOT IN (SELECT RecordId FROM PatientsArchive) "
-                           "AND EXISTS (SELECT 1 FROM PatientsData WHERE rowid = i)");
+        // The triggers keep the open records' ids apart, however many archived ones there are.
+        Statement open(db, "SELECT RecordId FROM PatientsOpen");
         std::vector<qint64> ids;
         while (open.next())
             ids.push_back(open.int64(0));

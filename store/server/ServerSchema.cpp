@@ -50,6 +50,16 @@ QByteArray openBedIndexSql()
            "\" ON \"PatientsData\" (\"Bed\") WHERE \"ArchivedAt\" IS NULL AND \"Bed\" <> '';\n";
 }
 
+QByteArray listIndexesSql()
+{
+    return "CREATE INDEX IF NOT EXISTS \"PatientsOpenList\" ON \"PatientsData\" (\"RecordId\") "
+           "WHERE \"ArchivedAt\" IS NULL;\n"
+           "CREATE INDEX IF NOT EXISTS \"PatientsArchivedList\" ON \"PatientsData\" (\"RecordId\") "
+           "WHERE \"ArchivedAt\" IS NOT NULL;\n"
+           "CREATE INDEX IF NOT EXISTS \"PatientsSearch\" ON \"PatientsData\" (\"RecordId\") "
+           "INCLUDE (\"Bed\", \"ID\", \"Name\", \"ArchivedAt\");\n";
+}
+
 QByteArray ownershipSql()
 {
     return QByteArray("DO $$ DECLARE t regclass;\nBEGIN\n"
@@ -104,6 +114,7 @@ QByteArray schemaSql(const StoreColumns &columns)
            "  \"ChangedAt\" text NOT NULL);\n";
     sql += "CREATE INDEX IF NOT EXISTS \"PatientsHistoryRecord\" ON \"PatientsHistory\" (\"RecordId\");\n";
     sql += openBedIndexSql();
+    sql += listIndexesSql();
 
     // Every function runs with a search path of the system catalog and then pg_temp, named
     // last so that no temporary object of the caller's can stand in for one of ours, and

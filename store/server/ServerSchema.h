@@ -26,6 +26,9 @@ QByteArray rolesSql();
 QByteArray schemaSql(const StoreColumns &columns);
 // Creates the index that keeps one record per bed among the records not archived.
 QByteArray openBedIndexSql();
+// The indexes the patient list reads through: the open records, the archived ones, and the
+// search box's bed, admission number and name of every record (read from the index alone).
+QByteArray listIndexesSql();
 // Gives every table of the ward to the administrators' group role, so that an administrator
 // may vacuum them and a restore may set them up (only a table's owner may do either), and
 // lets them build an index of the ward again; safe to run again. Doctors keep exactly the

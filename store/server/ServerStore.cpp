@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -160,32 +161,84 @@ Error ServerStore::bedExists(const QString &bed) const
     return Error(tr("床号") + bed + tr("已经存在，继续编辑或删除重建！"));
 }
 
-std::vector<ListRow> ServerStore::loadList()
+std::vector<ListRow> ServerStore::readList(const QByteArray &sql, const std::vector<QByteArray> &parameters)
 {
     PGconn *db = connection();
     try {
-        // The caller's own bed order is quicker than the server's, and the same by construction.
-        const QByteArray order = m_columns.orderList ? QByteArray() : serverschema::bedOrderSql();
-        const pg::Result list = pg::exec(db, "SELECT \"RecordId\", " + columnList(m_columns.listNames) +
-                                                 " FROM \"PatientsData\" " + order);
-        const int count = int(m_columns.listNames.size());
+        const pg::Result list = parameters.empty() ? pg::exec(db, sql) : pg::exec(db, sql, parameters);
         const int rows = pg::rows(list.get());
+        const int count = PQnfields(list.get()) - 2;
         std::vector<ListRow> result;
         result.reserve(size_t(rows));
+        std::vector<const char *> data(size_t(std::max(count, 0)));
+        std::vector<int> bytes(size_t(std::max(count, 0)));
         for (int r = 0; r < rows; ++r) {
             ListRow row;
             row.rowId = pg::int64(list.get(), r, 0);
-            row.values.reserve(count);
-            for (int c = 1; c <= count; ++c)
-                row.values << pg::text(list.get(), r, c);
+            row.archived = *PQgetvalue(list.get(), r, 1) == 't';
+            for (int c = 0; c < count; ++c) {
+                data[size_t(c)] = PQgetvalue(list.get(), r, c + 2);
+                bytes[size_t(c)] = PQgetlength(list.get(), r, c + 2);
+            }
+            row.setUtf8Values(data.data(), bytes.data(), count);
             result.push_back(std::move(row));
         }
-        if (m_columns.orderList)
-            m_columns.orderList(result);
         return result;
     } catch (const Error &error) {
         throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()), error.details());
     }
+}
+
+std::vector<ListRow> ServerStore::loadList()
+{
+    const QByteArray columns = columnList(m_columns.listNames);
+    if (!m_columns.orderList)
+        return readList("SELECT \"RecordId\", \"ArchivedAt\" IS NOT NULL, " + columns + " FROM \"PatientsData\" " +
+                        serverschema::bedOrderSql());
+    // Read in pages by record id, so that a decade of records never sits in one answer beside
+    // the rows made of it; the caller's own bed order is quicker than the server's, and the same.
+    constexpr int pageSize = 50000;
+    std::vector<ListRow> rows;
+    for (;;) {
+        std::vector<ListRow> page =
+            readList("SELECT \"RecordId\", \"ArchivedAt\" IS NOT NULL, " + columns +
+                         " FROM \"PatientsData\" WHERE \"RecordId\" > $1 ORDER BY \"RecordId\" LIMIT $2",
+                     {QByteArray::number(rows.empty() ? std::numeric_limits<qint64>::min() : rows.back().rowId),
+                      QByteArray::number(pageSize)});
+        const bool last = page.size() < size_t(pageSize);
+        rows.insert(rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+        if (last)
+            break;
+    }
+    m_columns.orderList(rows);
+    return rows;
+}
+
+std::vector<ListRow> ServerStore::loadOpenList()
+{
+    const QByteArray order = m_columns.orderList ? QByteArray() : serverschema::bedOrderSql();
+    std::vector<ListRow> rows = readList("SELECT \"RecordId\", false, " + columnList(m_columns.listNames) +
+                                         " FROM \"PatientsData\" WHERE \"ArchivedAt\" IS NULL " + order);
+    if (m_columns.orderList)
+        m_columns.orderList(rows);
+    return rows;
+}
+
+bool ServerStore::hasArchived()
+{
+    try {
+        const pg::Result any =
+            pg::exec(connection(), "SELECT EXISTS (SELECT 1 FROM \"PatientsData\" WHERE \"ArchivedAt\" IS NOT NULL)");
+        return pg::text(any.get(), 0, 0) == QLatin1String("t");
+    } catch (const Error &error) {
+        throw Error(tr("读取病区服务器“%1”上的病历时出错：%2").arg(m_description, error.message()), error.details());
+    }
+}
+
+std::vector<ListRow> ServerStore::loadSearchRows()
+{
+    return readList("SELECT \"RecordId\", \"ArchivedAt\" IS NOT NULL, \"Bed\", \"ID\", \"Name\" "
+                    "FROM \"PatientsData\"");
 }
 
 QStringList ServerStore::loadRecord(qint64 rowId)

@@ -28,6 +28,9 @@ public:
 
     QString path() const override { return m_description; }
     std::vector<ListRow> loadList() override;
+    std::vector<ListRow> loadOpenList() override;
+    bool hasArchived() override;
+    std::vector<ListRow> loadSearchRows() override;
     QStringList loadRecord(qint64 rowId) override;
     QStringList peekRecord(qint64 rowId) override;
     // Refused when another desktop stored the record after this one loaded it ("该病历已被
@@ -103,6 +106,9 @@ protected:
     const StoreColumns &columns() const { return m_columns; }
 
 private:
+    // Reads list rows: the row id, the archive mark ("t" or "f"), then the values.
+    std::vector<ListRow> readList(const QByteArray &sql, const std::vector<QByteArray> &parameters = {});
+
     QStringList readRecord(qint64 rowId, bool forEditing);
     // Connects again after the connection was lost; announcements may have been missed.
     void reconnect();

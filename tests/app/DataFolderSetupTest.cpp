@@ -90,7 +90,7 @@ TEST_F(DataFolderSetup, ExistingDatabaseIsCopiedAndTheOriginalKept)
     createDataFolder(dataFolder(), starter, old);
     auto store = PatientStore::open(dataFolder() + QStringLiteral("Quillcase.dat"));
     ASSERT_EQ(store->recordCount(), 1);
-    EXPECT_EQ(store->loadList().front().values.value(2), QStringLiteral("张三"));
+    EXPECT_EQ(store->loadList().front().value(2), QStringLiteral("张三"));
     EXPECT_EQ(QFileInfo(dataFolder() + QStringLiteral("Quillcase.dat")).permissions() & 0x0077, 0);
     original.seek(0);
     EXPECT_EQ(original.readAll(), before);

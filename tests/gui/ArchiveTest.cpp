@@ -13,6 +13,7 @@
 #include "ui/ErrorBox.h"
 
 #include <QComboBox>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -144,9 +145,12 @@ TEST_F(ArchiveTest, AnArchivedRecordLooksArchivedOnTheForm)
     EXPECT_NE(edit->palette().color(QPalette::Base), editBase);
     EXPECT_NE(memo->palette().color(QPalette::Base), memoBase);
 
-    // At the next start the archived record is current at once, and shows so.
+    // At the next start the list holds the open records alone; asked to show the archived ones
+    // too, the archived record is current at once, and shows so.
     windows.reset();
     start();
+    EXPECT_EQ(session()->rowCount(), 0);
+    find<QCheckBox>("CheckShowArchived")->click();
     banner = find<QLabel>("ArchivedBanner");
     EXPECT_TRUE(banner->isVisibleTo(form1()));
 

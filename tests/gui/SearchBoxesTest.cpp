@@ -110,7 +110,7 @@ TEST_F(SearchBoxes, PatientSearchFindsByBedNumberNameAndInitialsArchivedToo)
 
     // The box shows with the patient list only.
     find<QTabWidget>("PageControl1")->setCurrentIndex(2);
-    EXPECT_TRUE(search->isHidden());
+    EXPECT_FALSE(search->isVisibleTo(form1()));
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("|").toStdString();
 }
 

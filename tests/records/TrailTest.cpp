@@ -192,8 +192,10 @@ TEST(TrailMigration, ADatabaseFromBeforeGetsTheTablesOnceAndKeepsItsRecords)
     // A database as the program made it before: PatientsData and its list index only.
     PatientStore::create(file);
     sqlcipher(file,
-              QStringLiteral(
-                  "DROP TABLE PatientsHistory; DROP TABLE PatientsArchive; DROP TABLE QuillcaseSettings;"),
+              QStringLiteral("DROP TRIGGER PatientsOpenOnInsert; DROP TRIGGER PatientsOpenOnDelete; "
+                             "DROP TRIGGER PatientsOpenOnArchive; DROP TRIGGER PatientsOpenOnUnarchive; "
+                             "DROP TABLE PatientsOpen; "
+                             "DROP TABLE PatientsHistory; DROP TABLE PatientsArchive; DROP TABLE QuillcaseSettings;"),
               key);
     ASSERT_EQ(sqlcipher(file,
                         QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'Patients%H%';"),
@@ -216,7 +218,7 @@ TEST(TrailMigration, ADatabaseFromBeforeGetsTheTablesOnceAndKeepsItsRecords)
     EXPECT_EQ(tables.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
               (QStringList{"ConditionChanges", "ConditionChangesRecord", "CourseNotes", "CourseNotesRecord",
                            "CoursePrintMarks", "PatientsArchive", "PatientsData", "PatientsHistory",
-                           "PatientsHistoryRecord", "PatientsList", "QuillcaseSettings",
+                           "PatientsHistoryRecord", "PatientsList", "PatientsOpen", "QuillcaseSettings",
                            "sqlite_autoindex_QuillcaseSettings_1", "sqlite_sequence", "1"}));
     // A second start finds everything in place and writes nothing.
     const QByteArray bytes = fileBytes(file);

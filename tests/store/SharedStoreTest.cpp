@@ -153,9 +153,10 @@ TYPED_TEST(SharedStoreTest, ListIsOrderedByBedWithTheSameRuleAsTheFile)
     for (const QString &bed : beds) {
         ListRow row;
         row.rowId = this->insertBed(bed, QStringLiteral("病人") + bed);
-        row.values = QStringList(int(columns::listColumns().size()), QString());
-        row.values[0] = bed;
-        row.values[columns::listColumns().indexOf(QStringLiteral("Name"))] = QStringLiteral("病人") + bed;
+        QStringList values(int(columns::listColumns().size()), QString());
+        values[0] = bed;
+        values[columns::listColumns().indexOf(QStringLiteral("Name"))] = QStringLiteral("病人") + bed;
+        row.setValues(values);
         expected.push_back(row);
     }
     storeorder::sortByBed(expected);
@@ -164,10 +165,46 @@ TYPED_TEST(SharedStoreTest, ListIsOrderedByBedWithTheSameRuleAsTheFile)
     ASSERT_EQ(list.size(), expected.size());
     for (size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].rowId, expected[i].rowId)
-            << "place " << i << " bed " << expected[i].values[0].toStdString();
-        EXPECT_EQ(list[i].values, expected[i].values) << "place " << i;
+            << "place " << i << " bed " << expected[i].value(0).toStdString();
+        EXPECT_EQ(list[i].values(), expected[i].values()) << "place " << i;
     }
     EXPECT_EQ(this->m_store->recordCount(), int(beds.size()));
+}
+
+// Archived records are left out of the list read at start, marked in the whole list, and found
+// by the search box's rows; each part is in the same bed order as the whole list.
+TYPED_TEST(SharedStoreTest, TheOpenListLeavesArchivedRecordsOutAndTheWholeListMarksThem)
+{
+    PatientStoreInterface &store = *this->m_store;
+    std::vector<qint64> ids;
+    for (const QString &bed : {QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("加1"),
+                               QStringLiteral("7"), QStringLiteral("1")})
+        ids.push_back(this->insertBed(bed, QStringLiteral("病人") + bed));
+    EXPECT_FALSE(store.hasArchived());
+    EXPECT_EQ(store.loadOpenList(), store.loadList()); // nothing archived: the open list is the list
+
+    store.setArchived(ids[0], true); // bed 10
+    store.setArchived(ids[3], true); // bed 7
+    EXPECT_TRUE(store.hasArchived());
+    QStringList open;
+    for (const ListRow &row : store.loadOpenList()) {
+        EXPECT_FALSE(row.archived);
+        open << row.value(0) + u':' + row.value(2);
+    }
+    EXPECT_EQ(open, QStringList({"1:病人1", "2:病人2", "加1:病人加1"}));
+
+    QStringList whole;
+    for (const ListRow &row : store.loadList())
+        whole << row.value(0) + (row.archived ? QStringLiteral("档") : QString());
+    EXPECT_EQ(whole, QStringList({"1", "2", "7档", "10档", "加1"}));
+
+    QStringList searched;
+    for (const ListRow &row : store.loadSearchRows()) {
+        ASSERT_EQ(row.size(), 3);
+        searched << row.value(0) + u'|' + row.value(2) + (row.archived ? QStringLiteral("档") : QString());
+    }
+    searched.sort();
+    EXPECT_EQ(searched, QStringList({"10|病人10档", "1|病人1", "2|病人2", "7|病人7档", "加1|病人加1"}));
 }
 
 TYPED_TEST(SharedStoreTest, EveryColumnRoundTripsThroughInsertAndUpdate)

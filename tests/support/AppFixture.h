@@ -85,7 +85,7 @@ protected:
             QHash<QString, QString> record;
             for (size_t c = 0; c < columns::all().size(); ++c)
                 record.insert(QString::fromLatin1(columns::all()[c].name), values.value(int(c)));
-            result.insert(row.values.value(0), record);
+            result.insert(row.value(0), record);
         }
         return result;
     }

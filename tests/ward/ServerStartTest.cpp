@@ -17,7 +17,7 @@ TEST_F(ServerStart, SettingsFileOpensTheServerAndTheFileStaysUntouched)
     EXPECT_EQ(session()->store()->operatorName(), doctor);
     const std::vector<ListRow> list = session()->store()->loadList();
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].values.value(2), "服务器甲");
+    EXPECT_EQ(list[0].value(2), "服务器甲");
     EXPECT_EQ(session()->value("Name"), "服务器甲");
 
     // A record stored through the window reaches the server, not the file.

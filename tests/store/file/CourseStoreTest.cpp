@@ -91,7 +91,7 @@ protected:
                 n.recordId = 0;
             for (auto &c : entry.changes)
                 c.recordId = 0;
-            result[row.values[0]] = entry;
+            result[row.value(0)] = entry;
         }
         return result;
     }

@@ -132,9 +132,97 @@ TEST_F(PatientStoreTest, OpensADatabaseMadeByTheClient)
     ASSERT_EQ(store->recordCount(), 1);
     const std::vector<ListRow> list = store->loadList();
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].values.at(0), QStringLiteral("7"));
-    EXPECT_EQ(list[0].values.at(2), QStringLiteral("张三"));
+    EXPECT_EQ(list[0].value(0), QStringLiteral("7"));
+    EXPECT_EQ(list[0].value(2), QStringLiteral("张三"));
     EXPECT_EQ(store->loadRecord(list[0].rowId).at(column("Name")), QStringLiteral("张三"));
+}
+
+// The open records are kept apart by triggers, so the list at start never reads the archived
+// ones: a file made before that gets them counted out at its next open, and every writer (the
+// sqlcipher client too) keeps them right.
+TEST_F(PatientStoreTest, TheOpenRecordsStayRightForOlderFilesAndEveryWriter)
+{
+    if (!haveTool("sqlcipher"))
+        GTEST_SKIP() << "sqlcipher client not installed";
+    const QString file = path("Quillcase.dat");
+    std::vector<qint64> ids;
+    {
+        auto store = freshStore();
+        for (const char *bed : {"1", "2", "3"})
+            ids.push_back(store->insertRecord({{column("Bed"), QString::fromUtf8(bed)}}));
+        store->setArchived(ids[1], true);
+    }
+    const auto openBeds = [](PatientStore &store) {
+        QStringList beds;
+        for (const ListRow &row : store.loadOpenList())
+            beds << row.value(0);
+        return beds.join(u',');
+    };
+    // As a file of the version before: neither the table nor its triggers.
+    sqlcipher(file,
+              QStringLiteral("DROP TRIGGER PatientsOpenOnInsert; DROP TRIGGER PatientsOpenOnDelete; "
+                             "DROP TRIGGER PatientsOpenOnArchive; DROP TRIGGER PatientsOpenOnUnarchive; "
+                             "DROP TABLE PatientsOpen;"),
+              key);
+    {
+        auto store = PatientStore::open(file);
+        EXPECT_EQ(openBeds(*store), QStringLiteral("1,3"));
+        EXPECT_EQ(store->openRecordIds().size(), 2u);
+    }
+    sqlcipher(file,
+              QStringLiteral("INSERT INTO PatientsData (Bed) VALUES ('4');"
+                             "INSERT INTO PatientsArchive (RecordId, ArchivedAt, Operator) VALUES (%1, 'x', 'y');"
+                             "DELETE FROM PatientsArchive WHERE RecordId = %2;")
+                  .arg(ids[0])
+                  .arg(ids[1]),
+              key);
+    auto store = PatientStore::open(file);
+    EXPECT_EQ(openBeds(*store), QStringLiteral("2,3,4"));
+    store->setArchived(ids[0], false);
+    store->setArchived(ids[2], true);
+    EXPECT_EQ(openBeds(*store), QStringLiteral("1,2,4"));
+}
+
+// The list row keeps its values in one block: each value comes back exactly, whatever it holds.
+TEST(ListRowValues, EveryValueComesBackExactly)
+{
+    const QStringList cases[] = {
+        {},
+        {QString(), QString(), QString()},
+        {QStringLiteral("12"), QStringLiteral("20260001"), QStringLiteral("张三"), QString(),
+         QStringLiteral("𠀀😀\uE000"), QStringLiteral("  空格  ")},
+    };
+    for (const QStringList &values : cases) {
+        ListRow row(5, values, true);
+        EXPECT_EQ(row.values(), values);
+        EXPECT_EQ(row.size(), values.size());
+        QByteArrayList utf8;
+        std::vector<const char *> data;
+        std::vector<int> bytes;
+        for (const QString &value : values)
+            utf8 << value.toUtf8();
+        for (const QByteArray &text : utf8) {
+            data.push_back(text.constData());
+            bytes.push_back(int(text.size()));
+        }
+        ListRow decoded;
+        decoded.setUtf8Values(data.data(), bytes.data(), int(values.size()));
+        EXPECT_EQ(decoded.values(), values);
+    }
+    // Bytes that are not UTF-8 read as the decoder reads them, never past the row's block.
+    const char *broken[] = {"\xE5\xBC", "\x80\x80" "ab", "ok", "\xF0\x9F\x98\x80\xC0\xAF"};
+    const int brokenBytes[] = {2, 4, 2, 6};
+    ListRow odd;
+    odd.setUtf8Values(broken, brokenBytes, 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(odd.value(i), QString::fromUtf8(broken[i], brokenBytes[i])) << i;
+    // A value longer than the list keeps is cut there; the row's other values stay whole.
+    ListRow longRow(1, {QString(70000, u'长'), QStringLiteral("短")});
+    EXPECT_EQ(longRow.value(0).size(), 0xFFFF);
+    EXPECT_EQ(longRow.value(1), QStringLiteral("短"));
+    longRow.setValue(1, QStringLiteral("改"));
+    EXPECT_EQ(longRow.value(1), QStringLiteral("改"));
+    EXPECT_EQ(longRow.value(7), QString());
 }
 
 TEST(PatientStoreOrder, NumbersByValueThenOtherTexts)
@@ -184,13 +272,13 @@ TEST(PatientStoreOrder, FastSortAgreesWithTheComparison)
     }
     std::vector<ListRow> expected = rows;
     std::sort(expected.begin(), expected.end(), [](const ListRow &a, const ListRow &b) {
-        const int order = storeorder::compareBeds(a.values.at(0), b.values.at(0));
+        const int order = storeorder::compareBeds(a.value(0), b.value(0));
         return order != 0 ? order < 0 : a.rowId < b.rowId;
     });
     storeorder::sortByBed(rows);
     ASSERT_EQ(rows.size(), expected.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        ASSERT_EQ(rows[i].rowId, expected[i].rowId) << i << " " << rows[i].values.at(0).toStdString();
+        ASSERT_EQ(rows[i].rowId, expected[i].rowId) << i << " " << rows[i].value(0).toStdString();
     }
 }
 
@@ -218,15 +306,15 @@ TEST_F(PatientStoreTest, ListIsOrderedByBedWithRowIdBreakingTies)
     const std::vector<ListRow> list = store->loadList();
     QStringList order;
     for (const ListRow &row : list)
-        order << row.values.at(0);
+        order << row.value(0);
     EXPECT_EQ(order,
               QStringList({"1", "02", "2", "2", "10", "99", "999999999999999999", "0001234567890123456789",
                            "12345678901234567890", "", "", " 3", "3a", "abc"}));
     // The two records of bed 2 in the order they were made.
     EXPECT_EQ(list[2].rowId, ids["2"][0]);
     EXPECT_EQ(list[3].rowId, ids["2"][1]);
-    EXPECT_EQ(list[0].values.size(), 7);
-    EXPECT_EQ(list[0].values.at(2), QStringLiteral("病人1"));
+    EXPECT_EQ(list[0].size(), 7);
+    EXPECT_EQ(list[0].value(2), QStringLiteral("病人1"));
 
     EXPECT_EQ(store->findBed("2"), ids["2"][0]);
     EXPECT_EQ(store->findBed("02"), ids["02"][0]);
