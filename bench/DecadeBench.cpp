@@ -45,8 +45,9 @@ const char *const givens[] = {"建国", "秀英", "志强", "桂兰", "海燕", 
 const char *const diagnoses[] = {"社区获得性肺炎", "2型糖尿病", "高血压病3级 很高危", "冠状动脉粥样硬化性心脏病",
                                  "慢性阻塞性肺疾病急性加重", "急性脑梗死", "上消化道出血", "慢性心力衰竭"};
 
-// Fills the database with `records` records, each with the list columns and a history paragraph
-// of about 500 characters, and archives all but the `open` newest ones, in one transaction.
+// Fills the database with `records` records, each with the list columns and a history of about
+// 4 200 characters (some 12.7 KB a record, as a ward's records are), and archives all but the
+// `open` newest ones, in one transaction.
 void fill(const QString &path, qint64 records, int open)
 {
     sqlite3 *db = storedb::openKeyed(path);
@@ -55,7 +56,7 @@ void fill(const QString &path, qint64 records, int open)
         storedb::Statement insert(db, "INSERT INTO PatientsData (Bed, ID, Name, sex, age, marriage, PriDiagnosis, "
                                       "PresentIllness) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
         QString history;
-        while (history.size() < 500)
+        while (history.size() < 4200)
             history += QStringLiteral("患者于入院前3天受凉后出现咳嗽、咳痰，痰为白色黏液痰，伴发热，体温最高38.5℃，无胸痛、咯血。");
         for (qint64 i = 1; i <= records; ++i) {
             insert.reset();
@@ -253,6 +254,10 @@ std::vector<BenchFigure> benchDecade(const QString &folder, const QString &progr
         searchAndSwitch(figures, *store, records);
     }
 
+    // QUILLCASE_BENCH_KEEP keeps a copy of the file as it was, for looking into a figure.
+    const QString keep = qEnvironmentVariable("QUILLCASE_BENCH_KEEP");
+    if (!keep.isEmpty())
+        QFile::copy(database, keep);
     unarchiveAll(database);
     startFigures(figures, program, database, QStringLiteral("start, none of %1 archived").arg(records),
                  QStringLiteral("≤ 1.5 s and ≤ 0.35 × the client's scan, ≤ 250 MB"));

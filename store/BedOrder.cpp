@@ -1,6 +1,7 @@
 #include "store/BedOrder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace storeorder {
 
@@ -45,14 +46,48 @@ int compareCodePoints(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+bool isNumber(QByteArrayView bed)
+{
+    if (bed.isEmpty())
+        return false;
+    for (const char c : bed)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+QByteArrayView withoutLeadingZeros(QByteArrayView digits)
+{
+    qsizetype start = 0;
+    while (start < digits.size() && digits[start] == '0')
+        ++start;
+    return digits.sliced(start);
+}
+
+// The same order as compareBeds, on the beds' UTF-8, whose byte order is the code-point order.
+int compareUtf8Beds(QByteArrayView a, QByteArrayView b)
+{
+    const bool numberA = isNumber(a);
+    const bool numberB = isNumber(b);
+    if (numberA != numberB)
+        return numberA ? -1 : 1;
+    if (numberA) {
+        const QByteArrayView digitsA = withoutLeadingZeros(a);
+        const QByteArrayView digitsB = withoutLeadingZeros(b);
+        if (digitsA.size() != digitsB.size())
+            return digitsA.size() < digitsB.size() ? -1 : 1;
+        if (const int byValue = std::memcmp(digitsA.data(), digitsB.data(), size_t(digitsA.size())))
+            return byValue < 0 ? -1 : 1;
+    }
+    const qsizetype common = std::min(a.size(), b.size());
+    if (const int order = common > 0 ? std::memcmp(a.data(), b.data(), size_t(common)) : 0)
+        return order < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 } // namespace
 
 int compareBeds(const QString &a, const QString &b)
-{
-    return compareBeds(QStringView(a), QStringView(b));
-}
-
-int compareBeds(QStringView a, QStringView b)
 {
     const bool numberA = isNumber(a);
     const bool numberB = isNumber(b);
@@ -81,21 +116,23 @@ void sortByBed(std::vector<ListRow> &rows)
     struct Key
     {
         quint64 number; // the bed's value; `beyond` for texts and overlong numbers
-        qsizetype zeros;
         qint64 rowId;
-        size_t row;
+        quint32 row;
+        qint32 zeros;
     };
     std::vector<Key> keys;
     keys.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
-        const QStringView bed = rows[i].view(0);
-        Key key{beyond, 0, rows[i].rowId, i};
+        const QByteArrayView bed = rows[i].utf8(0);
+        Key key{beyond, rows[i].rowId, quint32(i), 0};
         if (isNumber(bed)) {
-            const QStringView digits = withoutLeadingZeros(bed);
+            const QByteArrayView digits = withoutLeadingZeros(bed);
             if (digits.size() <= 18) {
-                key.number = digits.isEmpty() ? 0 : digits.toULongLong();
+                key.number = 0;
+                for (const char digit : digits)
+                    key.number = key.number * 10 + quint64(digit - '0');
                 // All zeros ("0", "00") is the exception: there the shorter text comes first.
-                key.zeros = digits.isEmpty() ? -bed.size() : bed.size() - digits.size();
+                key.zeros = qint32(digits.isEmpty() ? -bed.size() : bed.size() - digits.size());
             }
         }
         keys.push_back(key);
@@ -106,16 +143,30 @@ void sortByBed(std::vector<ListRow> &rows)
         if (a.number != beyond) {
             if (a.zeros != b.zeros)
                 return a.zeros > b.zeros;
-        } else if (const int order = compareBeds(rows[a.row].view(0), rows[b.row].view(0))) {
+        } else if (const int order = compareUtf8Beds(rows[a.row].utf8(0), rows[b.row].utf8(0))) {
             return order < 0;
         }
         return a.rowId < b.rowId;
     });
-    std::vector<ListRow> sorted;
-    sorted.reserve(rows.size());
-    for (const Key &key : keys)
-        sorted.push_back(std::move(rows[key.row]));
-    rows = std::move(sorted);
+    // The rows are put in that order where they are, cycle by cycle, so that a long list is
+    // never held twice.
+    constexpr quint32 placed = ~quint32(0);
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].row == placed || keys[start].row == start) {
+            keys[start].row = placed;
+            continue;
+        }
+        ListRow held = std::move(rows[start]);
+        size_t at = start;
+        while (keys[at].row != start) {
+            const size_t from = keys[at].row;
+            rows[at] = std::move(rows[from]);
+            keys[at].row = placed;
+            at = from;
+        }
+        rows[at] = std::move(held);
+        keys[at].row = placed;
+    }
 }
 
 } // namespace storeorder

@@ -12,7 +12,6 @@ namespace storeorder {
 
 // Negative, zero or positive as bed `a` comes before, with or after bed `b`.
 int compareBeds(const QString &a, const QString &b);
-int compareBeds(QStringView a, QStringView b);
 
 // Puts the rows of the patient list in bed order (values[0] is the bed), equal beds by row id.
 void sortByBed(std::vector<ListRow> &rows);

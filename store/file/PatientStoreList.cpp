@@ -25,8 +25,10 @@ std::vector<ListRow> PatientStore::loadOpenList()
 {
     sqlite3 *db = connection();
     try {
+        // CROSS JOIN keeps the few open ids outside: the engine would otherwise rather walk the
+        // whole list index and look each record up among the open ones.
         storedb::Statement list(db, "SELECT d.rowid, " + storelist::columnsSql() +
-                                        " FROM PatientsOpen o JOIN PatientsData d ON d.rowid = o.RecordId");
+                                        " FROM PatientsOpen o CROSS JOIN PatientsData d ON d.rowid = o.RecordId");
         std::vector<ListRow> rows = storelist::read(list, false);
         storeorder::sortByBed(rows);
         return rows;

@@ -117,7 +117,9 @@ sqlite3 *openKeyed(const QString &path, const QByteArray &key)
         throw Error(tr("文件不可写，无法保存病历：") + systemReason(errno));
 
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    // A connection is only ever used by the thread that opened it, so the engine need not lock
+    // it at every call (reading a long patient list makes millions of them).
+    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString reason = engineReason(db);
         closeQuietly(db);
         throw Error(reason);
