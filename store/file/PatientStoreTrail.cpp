@@ -138,25 +138,6 @@ bool PatientStore::isArchived(qint64 rowId)
     }
 }
 
-std::vector<qint64> PatientStore::openRecordIds()
-{
-    sqlite3 *db = connection();
-    try {
-        // The open records are few among many archived, and the table's rows are long: the ids up to
-        // the highest are counted out, the archived ones passed over, and only the rest looked up.
-        Statement open(db, "WITH RECURSIVE ids(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM ids WHERE i < "
-                           "(SELECT coalesce(max(rowid), 0) FROM PatientsData)) "
-                           "SELECT i FROM ids WHERE i NOT IN (SELECT RecordId FROM PatientsArchive) "
-                           "AND EXISTS (SELECT 1 FROM PatientsData WHERE rowid = i)");
-        std::vector<qint64> ids;
-        while (open.next())
-            ids.push_back(open.int64(0));
-        return ids;
-    } catch (const Error &error) {
-        throw Error(tr("读取病历资料库“%1”时出错：%2").arg(m_path, error.message()));
-    }
-}
-
 void PatientStore::setArchived(qint64 rowId, bool archived, const TrailStamp &stamp)
 {
     sqlite3 *db = connection();
