@@ -7,7 +7,8 @@
 // (a scratch database is created there and dropped again), with twenty doctors posting at
 // once for the given seconds (60 by default).
 // quillcase-bench --quality [open] [notes] [N]: only the record-quality checks: a ward of `open`
-// records (60 by default) with `notes` notes each (300), and N records (100 000) 99 % archived.
+// records (60 by default) with `notes` notes each (300), and N records (100 000) 99 % archived, each
+// also after a change (a note signed, a setting stored).
 // quillcase-bench --search [N]: only the pinyin search, over a phrase file of 10 000 lines and the
 // list rows of N synthetic records (100 000 by default), without a database.
 // quillcase-bench --course: the course record of records with 300 notes each (see CourseBench.h).

@@ -24,7 +24,8 @@ const QDateTime admitted(QDate(2026, 9, 1), QTime(8, 0));
 
 QString milliseconds(double seconds)
 {
-    return QString::number(seconds * 1000.0, 'f', seconds < 0.01 ? 2 : 1) + QStringLiteral(" ms");
+    const int decimals = seconds < 0.001 ? 3 : seconds < 0.01 ? 2 : 1;
+    return QString::number(seconds * 1000.0, 'f', decimals) + QStringLiteral(" ms");
 }
 
 // The first run and the best of five, since single figures wander on a shared machine.
@@ -40,6 +41,19 @@ std::pair<double, double> firstAndBest(const std::function<void()> &work)
         best = std::min(best, elapsed);
     }
     return {first, best};
+}
+
+// The best of five runs of `work`, each after `change` (not timed).
+double bestAfter(const std::function<void(int)> &change, const std::function<void()> &work)
+{
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        change(run);
+        const Clock::time_point start = Clock::now();
+        work();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return best;
 }
 
 // Sentences of progress notes, drawn so that each note differs from the one before.
@@ -161,6 +175,23 @@ std::vector<BenchFigure> benchQuality(const QString &folder, int open, int notes
             firstAndBest([&] { quality::worstStates(*store, reader, now.addSecs(60)); }).second;
         figures.push_back({QStringLiteral("patient-list marks a minute later, per record, best of 5"),
                            milliseconds(marks / open), QStringLiteral("< 1 ms per record per minute")});
+        // What a doctor's work costs the next list: one record's notes and documents read again.
+        store->setDisplayName(QStringLiteral("王建国"));
+        const double signedNote = bestAfter(
+            [&](int run) {
+                course::CourseNote note;
+                note.recordId = 1 + run % open;
+                note.kind = course::kDaily;
+                note.recordedAt = now;
+                note.body = noteBody(notes + run + 1);
+                note = store->saveNote(note);
+                store->signNote(note.id, note.version);
+            },
+            [&] { quality::worklist(*store, reader, now); });
+        figures.push_back(
+            {QStringLiteral("quality worklist after a note of one record was signed, best of 5"),
+             milliseconds(signedNote),
+             {}});
     }
 
     const QString many = folder + QStringLiteral("many.dat");
@@ -181,6 +212,16 @@ std::vector<BenchFigure> benchQuality(const QString &folder, int open, int notes
         figures.push_back(
             {QStringLiteral("quality worklist, %1 records, 99 % archived, first / best of 5").arg(total),
              milliseconds(first) + QStringLiteral(" / ") + milliseconds(best), QStringLiteral("< 100 ms")});
+        // A change anywhere in the file (here a setting) has the open records' ids and every open
+        // record's mark read again.
+        const double changed = bestAfter(
+            [&](int run) { store->setSetting(QStringLiteral("QualityBench"), QString::number(run)); },
+            [&] { quality::worklist(*store, reader, now); });
+        figures.push_back(
+            {QStringLiteral("quality worklist, %1 records, after a change elsewhere in the file, best of 5")
+                 .arg(total),
+             milliseconds(changed),
+             {}});
     }
     return figures;
 }

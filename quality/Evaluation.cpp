@@ -22,14 +22,12 @@ QString at(const QDateTime &moment)
     return moment.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
 }
 
-// Adds the deficits of one deadline: none when met in time, one overdue when met late, one with
-// its state when not met yet.
+// Adds the deficits of one deadline: none when met in time, one overdue when met late, one
+// waiting when not met yet, whose state the moment sets (deficitsAt).
 class Deadlines
 {
 public:
-    Deadlines(const Rule &rule, const QDateTime &now, std::vector<Deficit> &out)
-        : m_rule(rule), m_now(now), m_out(out)
-    {}
+    Deadlines(const Rule &rule, std::vector<PendingDeficit> &out) : m_rule(rule), m_out(out) {}
 
     void check(const QDateTime &due, int limitMinutes, const std::optional<QDateTime> &completed,
                const QString &missing, const QString &tab)
@@ -40,22 +38,19 @@ public:
         if (completed) {
             deficit.missing += QStringLiteral("（%1 才签名）").arg(at(*completed));
             deficit.kind = DeficitKind::Late;
-        } else {
-            deficit.state = deadlineState(due, limitMinutes, m_now);
         }
-        m_out.push_back(deficit);
+        m_out.push_back({std::move(deficit), limitMinutes});
     }
 
     void fault(const QDateTime &when, const QString &missing, const QString &tab, DeficitState state,
                DeficitKind kind = DeficitKind::Fault)
     {
-        m_out.push_back({m_rule.id, m_rule.name, m_rule.severity, missing, when, state, tab, kind});
+        m_out.push_back({{m_rule.id, m_rule.name, m_rule.severity, missing, when, state, tab, kind}, 0});
     }
 
 private:
     const Rule &m_rule;
-    QDateTime m_now;
-    std::vector<Deficit> &m_out;
+    std::vector<PendingDeficit> &m_out;
 };
 
 // The earliest signing time among the signed notes of a kind.
@@ -222,29 +217,44 @@ void checkCopies(Deadlines &deadlines, const Rule &rule, const RecordFacts &fact
     const double threshold = rule.limit / 100.0;
     const auto notes = ofKind(facts.notes, allNoteKinds(), false);
     const QString firstCourse = rule.check == Check::RoundCopy ? firstCourseText(facts.values) : QString();
+    // Each text's character pairs are made once, although most notes are compared twice (with the
+    // note before and the note after).
+    std::vector<std::optional<std::vector<quint32>>> notePairs(notes.size());
+    const auto pairsOf = [&](size_t i) -> const std::vector<quint32> & {
+        if (!notePairs[i])
+            notePairs[i] = characterPairs(notes[i]->body);
+        return *notePairs[i];
+    };
+    std::optional<std::vector<quint32>> firstCoursePairs;
     for (size_t i = 0; i < notes.size(); ++i) {
         const CourseNote *note = notes[i];
         if (note->body.trimmed().isEmpty())
             continue;
-        const QString *earlier = nullptr;
-        QString earlierName;
+        double same = 0;
+        const CourseNote *earlierNote = nullptr; // the note copied from; none for the first course record
         if (rule.check == Check::ProgressCopy && note->kind == course::kDaily && i > 0) {
-            earlier = &notes[i - 1]->body;
-            earlierName = QStringLiteral("%1 的%2").arg(at(notes[i - 1]->recordedAt), notes[i - 1]->kind);
+            earlierNote = notes[i - 1];
+            if (earlierNote->body.trimmed().isEmpty())
+                continue;
+            same = similarity(pairsOf(i), pairsOf(i - 1));
         } else if (rule.check == Check::RoundCopy && note->kind == course::kRounds &&
                    !firstCourse.trimmed().isEmpty()) {
-            earlier = &firstCourse;
-            earlierName = QStringLiteral("首次病程记录");
-        }
-        if (!earlier || earlier->trimmed().isEmpty())
+            if (!firstCoursePairs)
+                firstCoursePairs = characterPairs(firstCourse);
+            same = similarity(pairsOf(i), *firstCoursePairs);
+        } else {
             continue;
-        const double same = similarity(note->body, *earlier);
-        if (same >= threshold)
-            deadlines.fault(note->recordedAt,
-                            QStringLiteral("%1（%2）与%3相同 %4%")
-                                .arg(note->kind, at(note->recordedAt), earlierName)
-                                .arg(int(std::floor(same * 100.0))),
-                            courseTab, DeficitState::Due);
+        }
+        if (same < threshold)
+            continue;
+        const QString earlierName =
+            earlierNote ? QStringLiteral("%1 的%2").arg(at(earlierNote->recordedAt), earlierNote->kind)
+                        : QStringLiteral("首次病程记录");
+        deadlines.fault(note->recordedAt,
+                        QStringLiteral("%1（%2）与%3相同 %4%")
+                            .arg(note->kind, at(note->recordedAt), earlierName)
+                            .arg(int(std::floor(same * 100.0))),
+                        courseTab, DeficitState::Due);
     }
 }
 
@@ -258,6 +268,21 @@ void checkDischargeSections(Deadlines &deadlines, const RecordFacts &facts)
                             QStringLiteral("%1已签名，缺项：%2").arg(note->kind, empty.join(u'、')),
                             courseTab, DeficitState::Overdue);
     }
+}
+
+// Whether every time of the facts is in UTC (or invalid) already.
+bool inUtcAlready(const RecordFacts &facts)
+{
+    const auto utc = [](const QDateTime &moment) {
+        return !moment.isValid() || moment.timeSpec() == Qt::UTC;
+    };
+    for (const CourseNote &note : facts.notes)
+        if (!utc(note.recordedAt) || !utc(note.signedAt))
+            return false;
+    for (const course::ConditionChange &change : facts.changes)
+        if (!utc(change.at))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -293,20 +318,41 @@ RecordFacts inUtc(RecordFacts facts)
     return facts;
 }
 
-std::vector<Deficit> evaluateDeadlines(const RecordFacts &given, const std::vector<Rule> &rules,
-                                       const QDateTime &localNow)
+std::vector<Deficit> evaluateDeadlines(const RecordFacts &facts, const std::vector<Rule> &rules,
+                                       const QDateTime &now)
 {
-    const RecordFacts facts = inUtc(given);
+    return deficitsAt(deadlineDeficits(facts, rules), now);
+}
+
+std::vector<Deficit> deficitsAt(const std::vector<PendingDeficit> &pending, const QDateTime &localNow)
+{
     const QDateTime now = localNow.toUTC();
+    std::vector<Deficit> out;
+    out.reserve(pending.size());
+    for (const PendingDeficit &one : pending) {
+        out.push_back(one.deficit);
+        if (one.deficit.kind == DeficitKind::Waiting)
+            out.back().state = deadlineState(one.deficit.due, one.limitMinutes, now);
+    }
+    return out;
+}
+
+std::vector<PendingDeficit> deadlineDeficits(const RecordFacts &given, const std::vector<Rule> &rules)
+{
+    // Facts kept in UTC (the reader's) are judged as they are; others through a converted copy.
+    std::optional<RecordFacts> converted;
+    if (!inUtcAlready(given))
+        converted = inUtc(given);
+    const RecordFacts &facts = converted ? *converted : given;
     static const int doaColumn = columns::indexOf(QStringLiteral("DoA"));
     const QDateTime admitted =
         doaColumn < facts.values.size() ? admissionTime(facts.values[doaColumn]).toUTC() : QDateTime();
     const QDateTime end = stayEnd(facts.notes);
-    std::vector<Deficit> out;
+    std::vector<PendingDeficit> out;
     for (const Rule &rule : rules) {
         if (!rule.enabled)
             continue;
-        Deadlines deadlines(rule, now, out);
+        Deadlines deadlines(rule, out);
         const qint64 limitSeconds = qint64(rule.limit) * 60;
         switch (rule.check) {
         case Check::AdmissionSigned:
@@ -370,11 +416,11 @@ std::vector<Deficit> evaluateDeadlines(const RecordFacts &given, const std::vect
 
 std::vector<Deficit> evaluateContent(const RecordFacts &facts, const std::vector<Rule> &rules)
 {
-    std::vector<Deficit> out;
+    std::vector<PendingDeficit> found;
     for (const Rule &rule : rules) {
         if (!rule.enabled)
             continue;
-        Deadlines deadlines(rule, QDateTime(), out);
+        Deadlines deadlines(rule, found);
         switch (rule.check) {
         case Check::AdmissionComplete:
             checkColumns(deadlines, facts, course::kAdmissionSignature, admissionRequiredColumns(),
@@ -395,6 +441,10 @@ std::vector<Deficit> evaluateContent(const RecordFacts &facts, const std::vector
             break; // a deadline
         }
     }
+    std::vector<Deficit> out;
+    out.reserve(found.size());
+    for (PendingDeficit &one : found)
+        out.push_back(std::move(one.deficit));
     return out;
 }
 

@@ -34,6 +34,18 @@ std::vector<Deficit> evaluateDeadlines(const RecordFacts &facts, const std::vect
                                        const QDateTime &now);
 std::vector<Deficit> evaluateContent(const RecordFacts &facts, const std::vector<Rule> &rules);
 
+// A deadline's deficit judged without a moment; while it waits for its document (DeficitKind::
+// Waiting) its state is reckoned at the moment by its limit in minutes.
+struct PendingDeficit
+{
+    Deficit deficit;
+    int limitMinutes = 0;
+};
+// evaluateDeadlines() in two steps, so that a reader judges the facts once while they stay the
+// same: what does not depend on the moment (every text and deadline), then the deficits at `now`.
+std::vector<PendingDeficit> deadlineDeficits(const RecordFacts &facts, const std::vector<Rule> &rules);
+std::vector<Deficit> deficitsAt(const std::vector<PendingDeficit> &pending, const QDateTime &now);
+
 // The most urgent state among the deficits; InTime for none.
 DeficitState worstState(const std::vector<Deficit> &deficits);
 

@@ -6,9 +6,16 @@ namespace quality {
 
 namespace {
 
+// Made once: the chain of progress notes asks for every note.
+const QStringList &levels()
+{
+    static const QStringList all = course::conditionLevels();
+    return all;
+}
+
 int limitOf(const QString &level, const std::vector<int> &levelLimits)
 {
-    const qsizetype index = course::conditionLevels().indexOf(level);
+    const qsizetype index = levels().indexOf(level);
     return levelLimits.at(size_t(index < 0 ? 0 : index));
 }
 
@@ -17,7 +24,7 @@ int limitOf(const QString &level, const std::vector<int> &levelLimits)
 IntervalDeadline nextProgressNote(const QDateTime &last, const std::vector<course::ConditionChange> &changes,
                                   const std::vector<int> &levelLimits)
 {
-    QString level = course::conditionLevels().constFirst();
+    QString level = levels().constFirst();
     for (const course::ConditionChange &change : changes)
         if (change.at <= last)
             level = change.level;

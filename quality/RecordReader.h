@@ -10,10 +10,12 @@ class PatientStoreInterface;
 
 namespace quality {
 
-// Reads the open records for the checks and keeps what it read: a record's notes and condition
-// levels are read again only when the store's course mark of the record moved, and what its
-// documents hold is judged again only when they or its values changed. The deadlines are judged
-// at every call, at the moment given. One reader serves one set of rules.
+// Reads the open records for the checks and keeps what it read. The list of open records is read
+// again only when the store's change mark moved; a record is looked at again only when its record
+// mark moved (or the store cannot tell), its notes and condition levels are read again only when
+// its course mark moved, and what its documents hold is judged again only when they or its
+// values changed, and so are its deadlines; at every call only the state of the deadlines still
+// waiting is reckoned again, at the moment given. One reader serves one set of rules.
 class RecordReader
 {
 public:
@@ -33,11 +35,20 @@ public:
 private:
     struct Kept
     {
-        QString mark;
-        RecordFacts facts;
+        QString recordMark;
+        QString courseMark;
+        RecordFacts facts; // every time in UTC
         std::vector<Deficit> content;
+        std::vector<PendingDeficit> deadlines;
     };
+    void readOpenRecords(PatientStoreInterface &store);
+
     std::vector<Rule> m_rules;
+    // What was read, and from which store.
+    const PatientStoreInterface *m_store = nullptr;
+    QString m_path;
+    QString m_changeMark;
+    std::vector<qint64> m_open;
     QHash<qint64, Kept> m_kept;
 };
 

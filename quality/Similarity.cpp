@@ -1,15 +1,12 @@
 #include "quality/Similarity.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace quality {
 
-namespace {
-
-// The text's character pairs as sorted numbers, white space left out.
-std::vector<quint32> bigrams(const QString &text)
+std::vector<quint32> characterPairs(const QString &text)
 {
+    // The pairs as sorted numbers, white space left out.
     std::vector<char16_t> kept;
     kept.reserve(size_t(text.size()));
     for (QChar c : text)
@@ -24,11 +21,8 @@ std::vector<quint32> bigrams(const QString &text)
     return pairs;
 }
 
-} // namespace
-
-double similarity(const QString &a, const QString &b)
+double similarity(const std::vector<quint32> &left, const std::vector<quint32> &right)
 {
-    const std::vector<quint32> left = bigrams(a), right = bigrams(b);
     if (left.empty() || right.empty())
         return left.empty() && right.empty() ? 1.0 : 0.0;
     size_t i = 0, j = 0, shared = 0;
@@ -44,6 +38,11 @@ double similarity(const QString &a, const QString &b)
         }
     }
     return 2.0 * double(shared) / double(left.size() + right.size());
+}
+
+double similarity(const QString &a, const QString &b)
+{
+    return similarity(characterPairs(a), characterPairs(b));
 }
 
 } // namespace quality

@@ -105,39 +105,43 @@ int compareBeds(const QString &a, const QString &b)
     return compareCodePoints(a, b);
 }
 
+namespace {
+constexpr quint64 beyond = ~quint64(0);
+} // namespace
+
+// The full comparison is too slow, and reaching into the rows too cache-unfriendly, to run a
+// million times on a large list. So each bed becomes a key first: its value when it is a number
+// of up to 18 digits, and its count of leading zeros, since of equal values the text with more
+// zeros comes first ("002", "02", "2"). Only texts and overlong numbers need the full comparison.
+BedKey bedKey(const ListRow &row, size_t place)
+{
+    const QByteArrayView bed = row.utf8(0);
+    BedKey key{beyond, row.rowId, quint32(place), 0};
+    if (isNumber(bed)) {
+        const QByteArrayView digits = withoutLeadingZeros(bed);
+        if (digits.size() <= 18) {
+            key.number = 0;
+            for (const char digit : digits)
+                key.number = key.number * 10 + quint64(digit - '0');
+            // All zeros ("0", "00") is the exception: there the shorter text comes first.
+            key.zeros = qint32(digits.isEmpty() ? -bed.size() : bed.size() - digits.size());
+        }
+    }
+    return key;
+}
+
 void sortByBed(std::vector<ListRow> &rows)
 {
-    // The full comparison is too slow, and reaching into the rows too cache-unfriendly, to run
-    // a million times on a large list. So each bed becomes a key first: its value when it is a
-    // number of up to 18 digits, and its count of leading zeros, since of equal values the text
-    // with more zeros comes first ("002", "02", "2"). Only texts and overlong numbers need
-    // the full comparison.
-    constexpr quint64 beyond = ~quint64(0);
-    struct Key
-    {
-        quint64 number; // the bed's value; `beyond` for texts and overlong numbers
-        qint64 rowId;
-        quint32 row;
-        qint32 zeros;
-    };
-    std::vector<Key> keys;
+    std::vector<BedKey> keys;
     keys.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QByteArrayView bed = rows[i].utf8(0);
-        Key key{beyond, rows[i].rowId, quint32(i), 0};
-        if (isNumber(bed)) {
-            const QByteArrayView digits = withoutLeadingZeros(bed);
-            if (digits.size() <= 18) {
-                key.number = 0;
-                for (const char digit : digits)
-                    key.number = key.number * 10 + quint64(digit - '0');
-                // All zeros ("0", "00") is the exception: there the shorter text comes first.
-                key.zeros = qint32(digits.isEmpty() ? -bed.size() : bed.size() - digits.size());
-            }
-        }
-        keys.push_back(key);
-    }
-    std::sort(keys.begin(), keys.end(), [&rows](const Key &a, const Key &b) {
+    for (size_t i = 0; i < rows.size(); ++i)
+        keys.push_back(bedKey(rows[i], i));
+    sortByKeys(rows, keys);
+}
+
+void sortByKeys(std::vector<ListRow> &rows, std::vector<BedKey> &keys)
+{
+    const auto before = [&rows](const BedKey &a, const BedKey &b) {
         if (a.number != b.number)
             return a.number < b.number;
         if (a.number != beyond) {
@@ -147,7 +151,8 @@ void sortByBed(std::vector<ListRow> &rows)
             return order < 0;
         }
         return a.rowId < b.rowId;
-    });
+    };
+    std::sort(keys.begin(), keys.end(), before);
     // The rows are put in that order where they are, cycle by cycle, so that a long list is
     // never held twice.
     constexpr quint32 placed = ~quint32(0);

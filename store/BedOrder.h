@@ -16,4 +16,16 @@ int compareBeds(const QString &a, const QString &b);
 // Puts the rows of the patient list in bed order (values[0] is the bed), equal beds by row id.
 void sortByBed(std::vector<ListRow> &rows);
 
+// The same in two steps, so that a reader of a long list can make each row's key as the row
+// arrives: the key of the row at `place`, then the rows sorted by their keys.
+struct BedKey
+{
+    quint64 number; // the bed's value, or the highest value for texts and overlong numbers
+    qint64 rowId;
+    quint32 row;
+    qint32 zeros;
+};
+BedKey bedKey(const ListRow &row, size_t place);
+void sortByKeys(std::vector<ListRow> &rows, std::vector<BedKey> &keys);
+
 } // namespace storeorder

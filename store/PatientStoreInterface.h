@@ -115,6 +115,19 @@ public:
         return {};
     }
 
+    // A text that changes whenever anything of the record changes (its values, notes, condition
+    // levels or archive mark), so that a reader may keep all it read of the record; empty when the
+    // store cannot tell.
+    virtual QString recordMark(qint64 recordId)
+    {
+        (void)recordId;
+        return {};
+    }
+    // A text that changes whenever anything in the store changes (a record added or changed, a note,
+    // an archive mark), by this desktop or another, so that a reader may keep the list of open
+    // records; empty when the store cannot tell.
+    virtual QString changeMark() { return {}; }
+
     // Every change of the record's condition level, oldest first.
     virtual std::vector<course::ConditionChange> conditionChanges(qint64 recordId) = 0;
     // Sets the condition level (one of course::conditionLevels()), kept with the store's time

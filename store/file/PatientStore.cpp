@@ -234,8 +234,11 @@ std::vector<ListRow> PatientStore::loadList()
 {
     sqlite3 *db = connection();
     try {
+        // The highest row id is how many records there are, as a rule (records are not deleted).
+        Statement highest(db, "SELECT coalesce(max(rowid), 0) FROM PatientsData");
+        const qint64 expected = highest.next() ? highest.int64(0) : 0;
         Statement list(db, "SELECT rowid, " + listColumnsSql() + " FROM PatientsData ORDER BY Bed");
-        std::vector<ListRow> rows = storelist::read(list, false);
+        std::vector<ListRow> rows = storelist::readInBedOrder(list, false, expected);
         // Few records are archived as a rule: their ids are read apart instead of joining every row.
         QSet<qint64> archived;
         Statement marks(db, "SELECT RecordId FROM PatientsArchive");
@@ -244,7 +247,6 @@ std::vector<ListRow> PatientStore::loadList()
         if (!archived.isEmpty())
             for (ListRow &row : rows)
                 row.archived = archived.contains(row.rowId);
-        storeorder::sortByBed(rows);
         return rows;
     } catch (const Error &error) {
         throw Error(tr("读取病历资料库“%1”时出错：%2").arg(m_path, error.message()));

@@ -88,6 +88,8 @@ public:
     bool isArchived(qint64 rowId) override;
     std::vector<qint64> openRecordIds() override;
     QString courseMark(qint64 recordId) override;
+    QString recordMark(qint64 recordId) override;
+    QString changeMark() override;
     // Archives or unarchives a record and writes the change into the trail, in one
     // transaction. Setting the state a record already has does nothing.
     void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) override;

@@ -29,8 +29,7 @@ std::vector<ListRow> PatientStore::loadOpenList()
         // whole list index and look each record up among the open ones.
         storedb::Statement list(db, "SELECT d.rowid, " + storelist::columnsSql() +
                                         " FROM PatientsOpen o CROSS JOIN PatientsData d ON d.rowid = o.RecordId");
-        std::vector<ListRow> rows = storelist::read(list, false);
-        storeorder::sortByBed(rows);
+        std::vector<ListRow> rows = storelist::readInBedOrder(list, false);
         return rows;
     } catch (const Error &error) {
         throw Error(readFailure(m_path, error));

@@ -7,6 +7,31 @@
 
 #include <sqlcipher/sqlite3.h>
 
+
+namespace {
+
+QString readError(const QString &path, const Error &error)
+{
+    return QString::fromUtf8("读取病历资料库“%1”时出错：%2").arg(path, error.message());
+}
+
+} // namespace
+
+std::vector<qint64> PatientStore::openRecordIds()
+{
+    sqlite3 *db = connection();
+    try {
+        // The triggers keep the open records' ids apart, however many archived ones there are.
+        storedb::Statement open(db, "SELECT RecordId FROM PatientsOpen");
+        std::vector<qint64> ids;
+        while (open.next())
+            ids.push_back(open.int64(0));
+        return ids;
+    } catch (const Error &error) {
+        throw Error(readError(m_path, error));
+    }
+}
+
 QString PatientStore::courseMark(qint64 recordId)
 {
     sqlite3 *db = connection();
@@ -21,6 +46,36 @@ QString PatientStore::courseMark(qint64 recordId)
         mark.bindInt64(1, recordId);
         return mark.next() ? mark.text(0) : QString();
     } catch (const Error &error) {
-        throw Error(QString::fromUtf8("读取病历资料库“%1”时出错：%2").arg(m_path, error.message()));
+        throw Error(readError(m_path, error));
+    }
+}
+
+QString PatientStore::recordMark(qint64 recordId)
+{
+    sqlite3 *db = connection();
+    try {
+        // Every change of a record (its values, notes, condition levels, archive mark) adds trail
+        // rows in its own transaction, and trail rows are never changed or removed: the newest
+        // trail row of the record, found through the trail's index, moves with every change.
+        storedb::Statement newest(
+            db, "SELECT rowid FROM PatientsHistory WHERE RecordId = ?1 ORDER BY rowid DESC LIMIT 1");
+        newest.bindInt64(1, recordId);
+        return QString::number(newest.next() ? newest.int64(0) : 0);
+    } catch (const Error &error) {
+        throw Error(readError(m_path, error));
+    }
+}
+
+QString PatientStore::changeMark()
+{
+    sqlite3 *db = connection();
+    try {
+        // The rows this connection changed, and the engine's count of what other connections
+        // committed since it opened the file.
+        storedb::Statement version(db, "PRAGMA data_version");
+        const qint64 others = version.next() ? version.int64(0) : 0;
+        return QStringLiteral("%1/%2").arg(sqlite3_total_changes(db)).arg(others);
+    } catch (const Error &error) {
+        throw Error(readError(m_path, error));
     }
 }

@@ -138,21 +138,6 @@ bool PatientStore::isArchived(qint64 rowId)
     }
 }
 
-std::vector<qint64> PatientStore::openRecordIds()
-{
-    sqlite3 *db = connection();
-    try {
-        // The triggers keep the open records' ids apart, however many archived ones there are.
-        Statement open(db, "SELECT RecordId FROM PatientsOpen");
-        std::vector<qint64> ids;
-        while (open.next())
-            ids.push_back(open.int64(0));
-        return ids;
-    } catch (const Error &error) {
-        throw Error(tr("读取病历资料库“%1”时出错：%2").arg(m_path, error.message()));
-    }
-}
-
 void PatientStore::setArchived(qint64 rowId, bool archived, const TrailStamp &stamp)
 {
     sqlite3 *db = connection();

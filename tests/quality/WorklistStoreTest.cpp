@@ -9,6 +9,10 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 using namespace qualitytest;
 using namespace storetest;
 
@@ -100,6 +104,87 @@ TEST_F(WorklistStoreTest, openRecordsOnlyByTheStoresTimes)
     // The checks only read.
     EXPECT_EQ(store->latestChangeTime(), lastChange);
     EXPECT_EQ(store->loadNotes(late), notesBefore);
+}
+
+// A reader kept between lists (the program's) reads again what changed: after every change below,
+// its list is the list of a reader reading everything afresh, and the change shows in it.
+TEST_F(WorklistStoreTest, aKeptReaderShowsEveryChange)
+{
+    PatientStore::create(database());
+    auto store = PatientStore::open(database());
+    store->setDisplayName(QStringLiteral("王建国"));
+    text::setClock([] { return plus(1); });
+    const qint64 first =
+        store->insertRecord(record({{"Bed", "1"}, {"Name", "张三"}, {"DoA", "2026-12-01 08:00:00"}}));
+    const std::vector<quality::Rule> rules = deadlineRules();
+    quality::RecordReader reader(rules);
+    qint64 second = 0;
+    // Whether the record's deficit by the rule is listed, in that state (any state for none given).
+    const auto has = [](const std::vector<quality::WorklistEntry> &entries, qint64 recordId, const char *rule,
+                        std::optional<quality::DeficitState> state = std::nullopt) {
+        for (const quality::WorklistEntry &entry : entries)
+            if (entry.recordId == recordId && entry.deficit.ruleId == QLatin1String(rule))
+                return !state || entry.deficit.state == *state;
+        return false;
+    };
+    const auto listed = [](const std::vector<quality::WorklistEntry> &entries, qint64 recordId) {
+        return std::any_of(entries.begin(), entries.end(), [recordId](const quality::WorklistEntry &entry) {
+            return entry.recordId == recordId;
+        });
+    };
+    struct Step
+    {
+        const char *what;
+        QDateTime now;
+        std::function<void()> change;
+        std::function<bool(const std::vector<quality::WorklistEntry> &)> shows;
+    };
+    const std::vector<Step> steps = {
+        {"nothing signed yet", plus(2), [] {},
+         [&](const auto &entries) {
+             return has(entries, first, "admission-record", quality::DeficitState::InTime);
+         }},
+        {"only the clock moved", plus(21), [] {},
+         [&](const auto &entries) {
+             return has(entries, first, "admission-record", quality::DeficitState::Due);
+         }},
+        {"the admission record signed", plus(22),
+         [&] { signAt(*store, first, course::kAdmissionSignature, plus(21), plus(22)); },
+         [&](const auto &entries) {
+             return !has(entries, first, "admission-record") &&
+                    has(entries, first, "first-course-record", quality::DeficitState::Overdue);
+         }},
+        {"the admission moved a day later", plus(22),
+         [&] {
+             store->updateRecord(first, record({{"DoA", "2026-12-02 08:00:00"}}));
+         },
+         [&](const auto &entries) {
+             return has(entries, first, "first-course-record", quality::DeficitState::InTime);
+         }},
+        {"the condition level set", plus(22), [&] { store->setCondition(first, QStringLiteral("病危")); },
+         [&](const auto &entries) { return listed(entries, first); }},
+        {"a record added", plus(23),
+         [&] {
+             second = store->insertRecord(
+                 record({{"Bed", "2"}, {"Name", "李四"}, {"DoA", "2026-12-01 20:00:00"}}));
+         },
+         [&](const auto &entries) { return listed(entries, second); }},
+        {"a record archived", plus(23), [&] { store->setArchived(first, true); },
+         [&](const auto &entries) { return !listed(entries, first) && listed(entries, second); }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        text::setClock([] { return plus(30); }); // the changes' own time, after every step's list
+        step.change();
+        const auto kept = quality::worklist(*store, reader, step.now);
+        EXPECT_TRUE(step.shows(kept));
+        const auto afresh = quality::worklist(*store, rules, step.now);
+        ASSERT_EQ(kept.size(), afresh.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].recordId, afresh[i].recordId);
+            EXPECT_EQ(kept[i].deficit, afresh[i].deficit);
+        }
+    }
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST(ListRowValues, EveryValueComesBackExactly)
         EXPECT_EQ(odd.value(i), QString::fromUtf8(broken[i], brokenBytes[i])) << i;
     // A value longer than the list keeps is cut there; the row's other values stay whole.
     ListRow longRow(1, {QString(70000, u'长'), QStringLiteral("短")});
-    EXPECT_EQ(longRow.value(0).size(), 0xFFFF);
+    EXPECT_EQ(longRow.utf8(0).size(), 0xFFFF);
     EXPECT_EQ(longRow.value(1), QStringLiteral("短"));
     longRow.setValue(1, QStringLiteral("改"));
     EXPECT_EQ(longRow.value(1), QStringLiteral("改"));
