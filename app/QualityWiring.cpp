@@ -11,6 +11,9 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QScrollBar>
+
+#include <algorithm>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -34,6 +37,9 @@ QualityWiring::QualityWiring(QMainWindow *mainWindow, RecordSession *session, co
     m_trailPoll.start(trailPoll);
     // Records added, archived or read again from other desktops.
     connect(m_session, &RecordSession::listChanged, this, &QualityWiring::refreshMarks);
+    // Rows scrolled into view get their marks.
+    if (auto *grid = m_mainWindow->findChild<DBCtrlGrid *>())
+        connect(grid->scrollBar(), &QScrollBar::valueChanged, this, &QualityWiring::refreshMarks);
     pollTrail();
 }
 
@@ -52,6 +58,7 @@ void QualityWiring::loadRules(const QString &dataFolder)
                          : quality::loadRulesText(shared.toUtf8(),
                                                   QStringLiteral("病区服务器上的 ") + quality::rulesFileName);
     m_reader = std::make_unique<quality::RecordReader>(loaded.rules);
+    m_markReader = std::make_unique<quality::RecordReader>(loaded.rules);
     if (!loaded.refusal.isEmpty())
         runHandler([&loaded] { throw Error(loaded.refusal); });
 }
@@ -95,11 +102,18 @@ void QualityWiring::refreshMarks()
     if (!grid || !store)
         return;
     try {
+        // The open records among the rows in view.
+        std::vector<qint64> shown;
+        const int first = grid->firstVisibleRow();
+        for (int row = first; row < std::min(m_session->rowCount(), first + DBCtrlGrid::visibleRows); ++row)
+            if (m_session->rowId(row) != 0 && !m_session->isArchived(row))
+                shown.push_back(m_session->rowId(row));
         QHash<qint64, QColor> marks;
-        const QHash<qint64, quality::DeficitState> states =
-            quality::worstStates(*store, *m_reader, store->now());
-        for (auto it = states.begin(); it != states.end(); ++it)
-            marks.insert(it.key(), quality::stateColour(it.value()));
+        for (const quality::RecordReader::Record &record : m_markReader->read(*store, store->now(), shown)) {
+            const quality::DeficitState worst = quality::worstState(record.deficits);
+            if (worst != quality::DeficitState::InTime)
+                marks.insert(record.id, quality::stateColour(worst));
+        }
         grid->setDeadlineMarks(marks);
     } catch (const Error &) {
         // Unreadable now (the server away): the marks stay until the next try.

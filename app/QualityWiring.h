@@ -43,6 +43,9 @@ private:
     QMainWindow *m_mainWindow;
     RecordSession *m_session;
     std::unique_ptr<quality::RecordReader> m_reader;
+    // The marks' own reader: it reads the records the list shows alone, so that a file whose
+    // records were never archived does not have every one of them read each minute.
+    std::unique_ptr<quality::RecordReader> m_markReader;
     std::unique_ptr<TFormQuality> m_window;
     QTimer m_minute;
     QTimer m_trailPoll;

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -229,9 +228,14 @@ int runDecadeStart(const QString &database)
     RecordSession session(store.get());
     session.open();
     const double elapsed = since(start);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.4f %ld %d\n", elapsed, usage.ru_maxrss / 1024, session.rowCount());
+    // The process's own high-water mark: getrusage's would carry over the parent's from the fork.
+    long peakKilobytes = 0;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                peakKilobytes = line.mid(6).trimmed().split(' ').value(0).toLong();
+    std::printf("%.4f %ld %d\n", elapsed, peakKilobytes / 1024, session.rowCount());
     return 0;
 }
 

@@ -8,7 +8,11 @@ RecordReader::RecordReader(std::vector<Rule> rules) : m_rules(std::move(rules)) 
 
 void RecordReader::readOpenRecords(PatientStoreInterface &store)
 {
-    const std::vector<qint64> open = store.openRecordIds();
+    readRecords(store, store.openRecordIds());
+}
+
+void RecordReader::readRecords(PatientStoreInterface &store, const std::vector<qint64> &open)
+{
     QHash<qint64, Kept> kept;
     kept.reserve(qsizetype(open.size()));
     for (qint64 id : open) {
@@ -44,15 +48,21 @@ void RecordReader::readOpenRecords(PatientStoreInterface &store)
     m_kept = std::move(kept);
 }
 
-std::vector<RecordReader::Record> RecordReader::read(PatientStoreInterface &store, const QDateTime &now)
+void RecordReader::follow(PatientStoreInterface &store)
 {
     // What was kept of another store (another file opened) says nothing of this one.
     if (m_store != &store || m_path != store.path()) {
         m_kept.clear();
+        m_open.clear();
         m_changeMark.clear();
         m_store = &store;
         m_path = store.path();
     }
+}
+
+std::vector<RecordReader::Record> RecordReader::read(PatientStoreInterface &store, const QDateTime &now)
+{
+    follow(store);
     // Read before the records, so that a change made meanwhile moves it again for the next call.
     const QString changeMark = store.changeMark();
     if (changeMark.isEmpty() || changeMark != m_changeMark) {
@@ -61,6 +71,24 @@ std::vector<RecordReader::Record> RecordReader::read(PatientStoreInterface &stor
         readOpenRecords(store);
         m_changeMark = changeMark;
     }
+    return judged(now);
+}
+
+std::vector<RecordReader::Record> RecordReader::read(PatientStoreInterface &store, const QDateTime &now,
+                                                     const std::vector<qint64> &ids)
+{
+    follow(store);
+    const QString changeMark = store.changeMark();
+    if (changeMark.isEmpty() || changeMark != m_changeMark || ids != m_open) {
+        m_changeMark.clear();
+        readRecords(store, ids);
+        m_changeMark = changeMark;
+    }
+    return judged(now);
+}
+
+std::vector<RecordReader::Record> RecordReader::judged(const QDateTime &now)
+{
     std::vector<Record> records;
     records.reserve(m_open.size());
     for (qint64 id : m_open) {

@@ -29,6 +29,9 @@ public:
     };
     // Every open record with its deficits at `now`. Only reads the store.
     std::vector<Record> read(PatientStoreInterface &store, const QDateTime &now);
+    // The same for the records given alone (open ones, such as those a list shows), keeping what
+    // it read of them only.
+    std::vector<Record> read(PatientStoreInterface &store, const QDateTime &now, const std::vector<qint64> &ids);
 
     const std::vector<Rule> &rules() const { return m_rules; }
 
@@ -42,6 +45,10 @@ private:
         std::vector<PendingDeficit> deadlines;
     };
     void readOpenRecords(PatientStoreInterface &store);
+    void readRecords(PatientStoreInterface &store, const std::vector<qint64> &ids);
+    // Forgets what was kept of another store.
+    void follow(PatientStoreInterface &store);
+    std::vector<Record> judged(const QDateTime &now);
 
     std::vector<Rule> m_rules;
     // What was read, and from which store.

@@ -53,6 +53,8 @@ public:
     std::optional<QDateTime> stampingClock() override;
     bool isArchived(qint64 rowId) override;
     std::vector<qint64> openRecordIds() override;
+    // The count of the record's trail rows and its version (see ServerQualityMarks.cpp).
+    QString recordMark(qint64 recordId) override;
     // Archiving is stamped by the server; unarchiving is for an administrator.
     void setArchived(qint64 rowId, bool archived, const TrailStamp &stamp = {}) override;
     // The display name comes from the ward's doctors table, kept by the administrator.

@@ -522,3 +522,41 @@ TYPED_TEST(SharedCourseTest, ThePrintMarkIsKeptPerRecordAndCanBeForgotten)
 }
 
 } // namespace
+
+// The record-quality checks keep what they read of a record while its mark stays: the mark moves
+// with every change of the record, its notes, its condition level and its archive mark, and stays
+// while the record is only read, whichever desktop made the change.
+TYPED_TEST(SharedCourseTest, TheRecordMarkMovesWithEveryChangeAndOnlyThen)
+{
+    PatientStoreInterface &store = *this->m_store;
+    const qint64 record = this->m_record;
+    const qint64 neighbour = this->insertBed(QStringLiteral("8"), QStringLiteral("钱七"));
+    QString mark = store.recordMark(record);
+    ASSERT_FALSE(mark.isEmpty());
+    const auto moved = [&](const char *what) {
+        const QString now = store.recordMark(record);
+        EXPECT_NE(now, mark) << what;
+        mark = now;
+    };
+    store.loadRecord(record);
+    store.loadNotes(record);
+    store.loadRecord(neighbour);
+    store.updateRecord(neighbour, {{column("Name"), QStringLiteral("钱八")}});
+    EXPECT_EQ(store.recordMark(record), mark) << "reading, or another record's change";
+
+    store.loadRecord(record);
+    store.updateRecord(record, {{column("Name"), QStringLiteral("赵七")}});
+    moved("a value");
+    const course::CourseNote note = store.saveNote(this->draft(QStringLiteral("病情平稳。")));
+    moved("a new note");
+    store.signNote(note.id, note.version);
+    moved("a signature");
+    store.setCondition(record, QStringLiteral("病重"));
+    moved("a condition level");
+    const std::unique_ptr<PatientStoreInterface> other = this->m_maker.other();
+    other->loadRecord(record);
+    other->updateRecord(record, {{column("PriDiagnosis"), QStringLiteral("肺炎")}});
+    moved("another desktop's change");
+    store.setArchived(record, true);
+    moved("the archive mark");
+}
