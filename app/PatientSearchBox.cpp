@@ -62,8 +62,14 @@ void PatientSearchBox::refresh()
     // Beyond a few hundred matches the query is too short to choose from; more are not shown.
     constexpr int shownAtMost = 500;
     const QList<PinyinIndex::Hit> listed = m_search.filter(query);
+    // The records the list does not show (a decade of archived ones) are looked through from the
+    // second character on: one character matches nearly all of them and helps no one.
+    const bool searchHidden =
+        query.trimmed().size() >= 2 && m_session->hasArchived() && !m_session->showsArchived();
+    if (searchHidden && m_hiddenStale)
+        readHidden();
     const QList<PinyinIndex::Hit> hidden =
-        m_hidden.empty() ? QList<PinyinIndex::Hit>() : m_hiddenSearch.filter(query);
+        searchHidden && !m_hidden.empty() ? m_hiddenSearch.filter(query) : QList<PinyinIndex::Hit>();
     for (int tier = 0; tier < PinyinMatcher::NoMatch && m_matches->count() < shownAtMost; ++tier) {
         for (const PinyinIndex::Hit &hit : listed)
             if (hit.tier == tier && m_matches->count() < shownAtMost)
@@ -110,17 +116,18 @@ void PatientSearchBox::rebuild()
         rows.push_back({m_listed.back().bed, m_listed.back().admission, m_listed.back().name});
     }
     m_search.rebuild(rows);
-    // Where the list leaves the archived records out, the search finds them all the same.
     if (!m_session->hasArchived() || m_session->showsArchived()) {
         m_hidden.clear();
         m_hiddenSearch.rebuild({});
         m_hiddenStale = true;
-        return;
     }
-    if (!m_hiddenStale)
-        return;
+}
+
+void PatientSearchBox::readHidden()
+{
+    // Where the list leaves the archived records out, the search finds them all the same.
     m_hidden.clear();
-    rows.clear();
+    std::vector<PatientSearch::Row> rows;
     for (const ListRow &row : m_session->store()->loadSearchRows()) {
         if (!row.archived)
             continue; // the open ones are in the list

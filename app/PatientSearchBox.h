@@ -14,7 +14,8 @@ class RecordSession;
 // The search box over the patient list (EditPatientSearch): bed number, admission number, name or
 // the name's pinyin initials. While it holds text, the matching records are listed over the
 // patient list (ListPatientMatches), best first, archived ones too and marked so (also those the
-// list does not show: they are read from the store when a search first needs them); Up and Down
+// list does not show, from the second character typed: they are read from the store when a search
+// first needs them); Up and Down
 // choose, Enter or a double-click makes the record current (as moving to it in the list does) and
 // clears the box, Esc clears it. An empty box leaves the list as it always is. The rows are indexed
 // when a search begins after the list or a shown value changed.
@@ -48,8 +49,10 @@ private:
         QString bed, admission, name;
         bool archived = false;
     };
-    // Rebuilds the list's index, and the hidden records' one when they were read anew.
+    // Rebuilds the list's index.
     void rebuild();
+    // Reads the records the list does not show from the store, and indexes them.
+    void readHidden();
     // Adds one found record to the matches, its matched characters marked.
     void addMatch(const Entry &found, const PatientSearch &search, int line, const QString &query, int key);
 

@@ -184,8 +184,9 @@ void searchAndSwitch(std::vector<BenchFigure> &figures, PatientStoreInterface &s
         const double first = since(reading);
         std::vector<double> keys;
         for (const QString &query : {QStringLiteral("wjg"), QStringLiteral("2016000012"), QStringLiteral("zsh"),
-                                     QStringLiteral("7")}) {
-            for (qsizetype length = 1; length <= query.size(); ++length) {
+                                     QStringLiteral("王秀英")}) {
+            // The search box looks through records the list does not show from the second character on.
+            for (qsizetype length = 2; length <= query.size(); ++length) {
                 const Clock::time_point key = Clock::now();
                 search.filter(query.left(length));
                 keys.push_back(since(key));
@@ -193,9 +194,10 @@ void searchAndSwitch(std::vector<BenchFigure> &figures, PatientStoreInterface &s
             search.filter(QString());
         }
         std::sort(keys.begin(), keys.end());
-        figures.push_back({QStringLiteral("patient search over %1: first keystroke (read and index)").arg(records),
+        figures.push_back({QStringLiteral("patient search over %1: its first use (read and index)").arg(records),
                            seconds(first), QStringLiteral("≤ 100 ms")});
-        figures.push_back({QStringLiteral("patient search, later keystrokes, median / max (%1 keys)").arg(keys.size()),
+        figures.push_back({QStringLiteral("patient search, keystrokes from the second character, median / max (%1 keys)")
+                               .arg(keys.size()),
                            seconds(keys[keys.size() / 2]) + QStringLiteral(" / ") + seconds(keys.back()),
                            QStringLiteral("≤ 100 ms")});
 

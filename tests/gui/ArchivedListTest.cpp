@@ -65,6 +65,9 @@ TEST_F(ArchivedList, ArchivedRecordsShowOnRequestAndTheSearchFindsThemAnyway)
     // the list, greyed, while it is current.
     auto *search = find<QLineEdit>("EditPatientSearch");
     auto *matches = find<QListWidget>("ListPatientMatches");
+    search->setText("w"); // one character looks through the list's own rows alone
+    EXPECT_EQ(matches->count(), 0);
+    search->clear();
     type(search, "wcy");
     ASSERT_EQ(matches->count(), 1);
     EXPECT_EQ(matches->item(0)->text(), "12床  20230013  王重阳  （已归档）");
