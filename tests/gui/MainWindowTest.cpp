@@ -277,8 +277,9 @@ TEST_F(MainWindow, ClosePromptOnlyWhileEditing)
 
 TEST_F(MainWindow, BackupProposesANewNameAndAsksBeforeReplacing)
 {
-    addRecords({{{"Bed", "1"}, {"Name", "<张&三>"}}});
+    // The clock is set before the record is stored, so that its trail is not newer than the clock.
     text::setClock([] { return QDateTime(QDate(2026, 12, 13), QTime(8, 5, 30)); });
+    addRecords({{{"Bed", "1"}, {"Name", "<张&三>"}}});
     start();
     session()->fill("age", "45"); // an edit in progress is posted first
     const QString proposed = dataFolder() + "backups/Quillcase-备份-20261213-0805.dat";
