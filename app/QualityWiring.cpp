@@ -11,11 +11,11 @@
 
 #include <QAction>
 #include <QMainWindow>
+#include <QMenu>
 #include <QScrollBar>
+#include <QTabWidget>
 
 #include <algorithm>
-#include <QMenu>
-#include <QTabWidget>
 
 const QString QualityWiring::serverSetting = QStringLiteral("QualityRules");
 
@@ -109,11 +109,10 @@ void QualityWiring::refreshMarks()
             if (m_session->rowId(row) != 0 && !m_session->isArchived(row))
                 shown.push_back(m_session->rowId(row));
         QHash<qint64, QColor> marks;
-        for (const quality::RecordReader::Record &record : m_markReader->read(*store, store->now(), shown)) {
-            const quality::DeficitState worst = quality::worstState(record.deficits);
-            if (worst != quality::DeficitState::InTime)
-                marks.insert(record.id, quality::stateColour(worst));
-        }
+        const QHash<qint64, quality::DeficitState> states =
+            quality::worstStates(*store, *m_markReader, store->now(), shown);
+        for (auto it = states.begin(); it != states.end(); ++it)
+            marks.insert(it.key(), quality::stateColour(it.value()));
         grid->setDeadlineMarks(marks);
     } catch (const Error &) {
         // Unreadable now (the server away): the marks stay until the next try.

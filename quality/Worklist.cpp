@@ -66,16 +66,31 @@ std::vector<WorklistEntry> worklist(PatientStoreInterface &store, const std::vec
     return worklist(store, reader, now);
 }
 
-QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordReader &reader,
-                                        const QDateTime &now)
+namespace {
+
+QHash<qint64, DeficitState> worstOf(const std::vector<RecordReader::Record> &records)
 {
     QHash<qint64, DeficitState> states;
-    for (const RecordReader::Record &record : reader.read(store, now)) {
+    for (const RecordReader::Record &record : records) {
         const DeficitState worst = worstState(record.deficits);
         if (worst != DeficitState::InTime)
             states.insert(record.id, worst);
     }
     return states;
+}
+
+} // namespace
+
+QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordReader &reader,
+                                        const QDateTime &now)
+{
+    return worstOf(reader.read(store, now));
+}
+
+QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordReader &reader,
+                                        const QDateTime &now, const std::vector<qint64> &ids)
+{
+    return worstOf(reader.read(store, now, ids));
 }
 
 QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, const std::vector<Rule> &rules,

@@ -42,6 +42,9 @@ QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordRead
                                         const QDateTime &now);
 QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, const std::vector<Rule> &rules,
                                         const QDateTime &now);
+// The same for the open records given alone (those a list shows).
+QHash<qint64, DeficitState> worstStates(PatientStoreInterface &store, RecordReader &reader,
+                                        const QDateTime &now, const std::vector<qint64> &ids);
 
 // How a deadline reads in the worklist: "2026-12-02 08:30 前（还有 3小时20分）" or
 // "超时 1天2小时", or the moment of a fault without a deadline.

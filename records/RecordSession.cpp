@@ -281,11 +281,7 @@ void RecordSession::refreshList()
                 m_current = i;
     // An archived record stays in the list while it is current, also where only open ones show.
     if (hadCurrent && current.rowId != 0 && m_current < 0 && m_store->isArchived(current.rowId)) {
-        m_rows.push_back(readRow(current.rowId));
-        storeorder::sortByBed(m_rows);
-        for (int i = 0; i < rowCount(); ++i)
-            if (m_rows[i].rowId == current.rowId)
-                m_current = i;
+        m_current = placeRow(readRow(current.rowId));
     }
     if (m_state != State::Browse) {
         // The record being edited keeps its row: an appended one at the end, as after append().
@@ -323,6 +319,17 @@ ListRow RecordSession::readRow(qint64 rowId)
     return ListRow(rowId, values, m_store->isArchived(rowId));
 }
 
+int RecordSession::placeRow(ListRow row)
+{
+    const qint64 id = row.rowId;
+    m_rows.push_back(std::move(row));
+    storeorder::sortByBed(m_rows);
+    for (int i = 0; i < rowCount(); ++i)
+        if (m_rows[i].rowId == id)
+            return i;
+    return -1;
+}
+
 void RecordSession::setShowArchived(bool show)
 {
     if (show == m_showArchived)
@@ -340,11 +347,7 @@ void RecordSession::showRecord(qint64 rowId)
         if (m_rows[i].rowId == rowId)
             found = i;
     if (found < 0) {
-        m_rows.push_back(readRow(rowId));
-        storeorder::sortByBed(m_rows);
-        for (int i = 0; i < rowCount(); ++i)
-            if (m_rows[i].rowId == rowId)
-                found = i;
+        found = placeRow(readRow(rowId));
         emit listChanged();
     }
     if (found != m_current) {

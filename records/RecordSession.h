@@ -126,6 +126,8 @@ private:
     std::vector<ListRow> readList();
     // The list row of one record read whole from the store.
     ListRow readRow(qint64 rowId);
+    // Adds a row to the list in its bed place; returns that place.
+    int placeRow(ListRow row);
     void sortKeepingCurrent();
 
     PatientStoreInterface *m_store;
